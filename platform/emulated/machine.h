@@ -1,0 +1,83 @@
+// The emulated PC as the host sees it: the one machine behind platform/pc.h.
+//
+// It is deterministic and knows nothing of windows, files or wall-clock time. Its
+// clock advances only when the program waits on it (port accesses, BIOS calls,
+// delays); the host watches it through a frame sink and drives it with key events.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/emulated/frame.h"
+
+namespace emu {
+
+// A key as the keyboard sends it: its set-1 make code, E0h-prefixed when extended.
+struct key {
+    std::uint8_t code = 0;
+    bool extended = false;
+};
+
+enum class console_target {
+    screen,  // DOS console on the screen: the BIOS teletype into text memory
+    stdout,  // standard output redirected: the bytes go to the stdout sink unchanged
+};
+
+class machine {
+public:
+    // Power-on: time 0, mode 03h with its default colours and an empty page, the
+    // keyboard idle, interrupts enabled, console on the screen, no sinks.
+    void reset();
+
+    // ---- host side ----
+    void set_console(console_target target);
+    void set_stdout_sink(std::function<void(std::string_view)> sink);
+    // Called with each frame as its last displayed line ends. Without a sink the
+    // machine records nothing, which keeps plain headless runs fast.
+    void set_frame_sink(std::function<void(const frame&)> sink);
+    // Called once when the clock first reaches `at`; the host may end the run there.
+    void set_deadline(picoseconds at, std::function<void()> on_deadline);
+    void schedule_key(picoseconds at, key k, bool down);
+    void schedule_key_at_frame(std::uint64_t frame_number, key k, bool down);
+    // After the program has returned: let the monitor run on, showing what is left.
+    void idle_until(picoseconds at);
+
+    // ---- observation (tests, screenshots) ----
+    picoseconds now() const;
+    std::uint8_t video_mode() const;
+    std::uint64_t frames_completed() const;
+    void dac_entry(std::uint8_t index, std::uint8_t rgb[3]) const;
+    std::uint8_t keyboard_port() const;           // what port 60h would read
+    std::size_t keystrokes_waiting() const;       // in the BIOS buffer
+    bool interrupts_enabled() const;
+    std::uint8_t cursor_row() const;
+    std::uint8_t cursor_col() const;
+
+    // ---- program side (platform/emulated/seam.cpp forwards platform/pc.h here) ----
+    std::uint8_t in8(std::uint16_t port);
+    void out8(std::uint16_t port, std::uint8_t value);
+    std::uint8_t in8_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want);
+    std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t want);
+    void cli();
+    void sti();
+    void set_video_mode(std::uint8_t mode);
+    void set_dac_block(std::uint16_t first, std::uint16_t count, const std::uint8_t* rgb);
+    void console_write(std::string_view bytes);
+    bool key_available();
+    void delay_ms(std::uint16_t ms);
+
+    struct state;  // devices and clock: platform/emulated/machine.cpp
+    machine();
+    ~machine();
+    machine(const machine&) = delete;
+    machine& operator=(const machine&) = delete;
+
+private:
+    state* s_;
+};
+
+// The machine that platform/pc.h talks to.
+machine& the_machine();
+
+}  // namespace emu

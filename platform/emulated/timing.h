@@ -1,0 +1,59 @@
+// Every timing figure of the emulated PC, in one place.
+//
+// CRT figures are the standard VGA register sets that the BIOS programs for modes 13h
+// and 03h (horizontal total 100 character clocks, vertical total 449 lines, 400 shown).
+// Access costs follow an ISA-bus VGA card: about a microsecond an I/O cycle.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/emulated/frame.h"
+
+namespace emu::timing {
+
+constexpr picoseconds ps_per_us = 1'000'000;
+constexpr picoseconds ps_per_ms = 1'000'000'000;
+constexpr picoseconds ps_per_s = 1'000'000'000'000;
+
+struct crt_mode {
+    std::int64_t dot_hz;            // dot clock
+    std::uint32_t dots_per_char;    // 8 or 9
+    std::uint32_t chars_per_line;   // horizontal total
+    std::uint32_t chars_shown;      // displayed characters of a line
+    std::uint32_t lines_per_frame;  // vertical total
+    std::uint32_t lines_shown;      // displayed lines
+    std::uint32_t retrace_first;    // first line of vertical retrace (Input Status #1 bit 3)
+    std::uint32_t retrace_lines;
+
+    constexpr std::uint32_t dots_per_line() const { return dots_per_char * chars_per_line; }
+    constexpr std::uint32_t dots_shown() const { return dots_per_char * chars_shown; }
+    constexpr std::uint64_t dots_per_frame() const {
+        return std::uint64_t(dots_per_line()) * lines_per_frame;
+    }
+};
+
+// Mode 13h: 25.175 MHz, 8-dot characters, each 320-pixel row shown on two lines.
+constexpr crt_mode mode_13h{25'175'000, 8, 100, 80, 449, 400, 412, 2};
+// Mode 03h: 28.322 MHz, 9-dot characters, 25 rows of 16 lines.
+constexpr crt_mode mode_03h{28'322'000, 9, 100, 80, 449, 400, 412, 2};
+
+// I/O: a port read or write, as one ISA cycle to the card.
+constexpr picoseconds port_read = 1 * ps_per_us;
+constexpr picoseconds port_write = 750'000;  // 0.75 us
+
+// BIOS services, as the time their code takes before returning.
+constexpr picoseconds bios_set_video_mode = 1 * ps_per_ms;  // registers, DAC, clearing memory
+constexpr picoseconds bios_dac_block_setup = 2 * ps_per_us; // then one port_write per component
+constexpr picoseconds bios_key_check = 2 * ps_per_us;       // INT 16h AH = 01h
+constexpr picoseconds console_char = 10 * ps_per_us;        // one character through the teletype
+
+// Keyboard: a byte takes about a millisecond on the keyboard's serial line; held keys
+// repeat after half a second at about 10.9 characters a second.
+constexpr picoseconds keyboard_byte = 1 * ps_per_ms;
+constexpr picoseconds typematic_delay = 500 * ps_per_ms;
+constexpr picoseconds typematic_period = 91'743'119;  // 1 / 10.9 s
+
+// Text mode: the cursor and blinking characters change phase every 16 frames.
+constexpr std::uint32_t blink_half_period_frames = 16;
+
+}  // namespace emu::timing
