@@ -1,0 +1,240 @@
+// The emulated PC's clock, beam, DAC, BIOS and frames, as a program sees them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/emulated/machine.h"
+#include "platform/emulated/timing.h"
+#include "platform/pc.h"
+
+namespace {
+
+using emu::picoseconds;
+namespace timing = emu::timing;
+
+constexpr std::uint16_t status_port = 0x3DA;
+
+class machine_test : public ::testing::Test {
+protected:
+    void SetUp() override { m().reset(); }
+    static emu::machine& m() { return emu::the_machine(); }
+
+    // Time of (line, x) in the current frame of the current mode, counted from a frame start
+    // found by waiting for the retrace to end and display to begin.
+    static picoseconds frame_start() {
+        pc::in8_until(status_port, 0x08, 0x08);
+        pc::in8_until(status_port, 0x08, 0x00);
+        pc::in8_until(status_port, 0x01, 0x00);
+        return m().now() - timing::port_read;
+    }
+};
+
+TEST_F(machine_test, frame_rate_and_line_period_follow_the_vga_clocks) {
+    for (auto [mode, hz] : {std::pair{0x13, 70.0863}, std::pair{0x03, 70.0866}}) {
+        m().reset();
+        pc::bios_set_video_mode(std::uint8_t(mode));
+        const picoseconds a = frame_start();
+        const picoseconds b = frame_start();
+        EXPECT_NEAR(1e12 / double(b - a), hz, 0.001) << "mode " << mode;
+    }
+}
+
+TEST_F(machine_test, input_status_bits_follow_the_beam) {
+    pc::bios_set_video_mode(0x03);
+    const picoseconds start = frame_start();
+    const double dot_ps = 1e12 / 28'322'000.0;
+    struct beam_case { int line, x; std::uint8_t status; };
+    // frame_start() is known to within one read (about 28 dots), so every case keeps that
+    // far from the next edge.
+    const beam_case cases[] = {
+        {0, 1, 0x00},     {0, 680, 0x00},   {0, 722, 0x01},   {0, 860, 0x01}, {1, 1, 0x00},
+        {399, 680, 0x00}, {399, 722, 0x01}, {400, 1, 0x01},   {411, 860, 0x01},
+        {412, 1, 0x09},   {413, 860, 0x09}, {414, 1, 0x01},   {448, 860, 0x01},
+    };
+    for (const auto& c : cases) {
+        // Step the clock with delays of whole microseconds, then the sub-microsecond rest
+        // is covered by reading at the right moment: compare against a fresh machine.
+        m().reset();
+        pc::bios_set_video_mode(0x03);
+        const picoseconds s = frame_start();
+        ASSERT_EQ(s, start);
+        const picoseconds target = s + picoseconds((c.line * 900 + c.x + 0.5) * dot_ps);
+        m().idle_until(target);
+        EXPECT_EQ(pc::in8(status_port) & 0x09, c.status) << "line " << c.line << " x " << c.x;
+    }
+}
+
+// The jumping poll must land on exactly the read that a loop of single reads would.
+TEST_F(machine_test, polls_match_read_by_read_loops) {
+    struct poll_case { std::uint8_t mode, mask, want; int skip_us; };
+    const poll_case cases[] = {
+        {0x13, 0x08, 0x08, 0}, {0x13, 0x08, 0x00, 3},  {0x03, 0x01, 0x00, 7},
+        {0x03, 0x01, 0x01, 11}, {0x13, 0x01, 0x01, 13100}, {0x03, 0x08, 0x00, 13170},
+    };
+    for (const auto& c : cases) {
+        m().reset();
+        pc::bios_set_video_mode(c.mode);
+        pc::delay_ms(0);
+        m().idle_until(m().now() + c.skip_us * timing::ps_per_us);
+        const picoseconds begin = m().now();
+        std::uint8_t slow;
+        do slow = pc::in8(status_port);
+        while ((slow & c.mask) != c.want);
+        const picoseconds slow_end = m().now();
+
+        m().reset();
+        pc::bios_set_video_mode(c.mode);
+        pc::delay_ms(0);
+        m().idle_until(m().now() + c.skip_us * timing::ps_per_us);
+        ASSERT_EQ(m().now(), begin);
+        const std::uint8_t fast = pc::in8_until(status_port, c.mask, c.want);
+        EXPECT_EQ(fast, slow);
+        EXPECT_EQ(m().now(), slow_end) << "mode " << int(c.mode) << " mask " << int(c.mask);
+
+        m().reset();
+        pc::bios_set_video_mode(c.mode);
+        pc::delay_ms(0);
+        m().idle_until(m().now() + c.skip_us * timing::ps_per_us);
+        std::uint16_t slow16;
+        do slow16 = pc::in16(status_port);
+        while ((slow16 & c.mask) != c.want);
+        const picoseconds slow16_end = m().now();
+        m().reset();
+        pc::bios_set_video_mode(c.mode);
+        pc::delay_ms(0);
+        m().idle_until(m().now() + c.skip_us * timing::ps_per_us);
+        EXPECT_EQ(pc::in16_until(status_port, c.mask, c.want), slow16);
+        EXPECT_EQ(m().now(), slow16_end);
+    }
+}
+
+TEST_F(machine_test, text_mode_shows_400_display_periods_between_retraces) {
+    pc::bios_set_video_mode(0x03);
+    pc::in8_until(status_port, 0x08, 0x08);
+    pc::in8_until(status_port, 0x08, 0x00);
+    int periods = 0;
+    while (true) {
+        // From blanking to display, or into the next retrace.
+        std::uint8_t s;
+        do s = pc::in8(status_port);
+        while ((s & 0x09) == 0x01);
+        if (s & 0x08) break;
+        ++periods;
+        pc::in8_until(status_port, 0x01, 0x01);
+    }
+    EXPECT_EQ(periods, 400);
+}
+
+TEST_F(machine_test, dac_ports_keep_six_bits_and_step_the_index) {
+    pc::out8(0x3C8, 255);
+    for (std::uint8_t v : {0x3F, 0x40, 0xFF, 1, 2, 3}) pc::out8(0x3C9, v);
+    std::uint8_t rgb[3];
+    m().dac_entry(255, rgb);
+    EXPECT_EQ(rgb[0], 0x3F);
+    EXPECT_EQ(rgb[1], 0x00);
+    EXPECT_EQ(rgb[2], 0x3F);
+    m().dac_entry(0, rgb);  // the index wrapped to entry 0
+    EXPECT_EQ(rgb[0], 1);
+    EXPECT_EQ(rgb[2], 3);
+    pc::out8(0x3C7, 255);
+    EXPECT_EQ(pc::in8(0x3C9), 0x3F);
+    EXPECT_EQ(pc::in8(0x3C9), 0x00);
+    EXPECT_EQ(pc::in8(0x3C9), 0x3F);
+    EXPECT_EQ(pc::in8(0x3C9), 1);  // read index wrapped too
+}
+
+TEST_F(machine_test, set_video_mode_loads_defaults_and_clears_memory) {
+    pc::far_write8(pc::graphics_memory, 0x55);
+    pc::bios_set_video_mode(0x13);
+    EXPECT_EQ(m().video_mode(), 0x13);
+    EXPECT_EQ(pc::far_read8(pc::graphics_memory), 0);
+    std::uint8_t rgb[3];
+    m().dac_entry(0x20, rgb);  // the first hue ring starts blue
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{0, 0, 63}));
+    m().dac_entry(6, rgb);  // brown
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{42, 21, 0}));
+
+    pc::bios_set_video_mode(0x03);
+    EXPECT_EQ(pc::far_read8(pc::text_memory), ' ');
+    EXPECT_EQ(pc::far_read8(pc::far_add(pc::text_memory, 1)), 0x07);
+    EXPECT_EQ(m().cursor_row(), 0);
+    EXPECT_EQ(m().cursor_col(), 0);
+    m().dac_entry(20, rgb);  // text colour 6 is shown through DAC entry 20
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{42, 21, 0}));
+}
+
+PC_FAR_STATIC(test_table, 768);
+
+TEST_F(machine_test, dac_block_load_of_zero_entries_writes_nothing_and_wraps_past_255) {
+    for (int i = 0; i < 6; ++i) pc::far_write8(pc::far_add(test_table, std::uint16_t(i)), std::uint8_t(10 + i));
+    std::uint8_t before[3], rgb[3];
+    m().dac_entry(7, before);
+    pc::bios_set_dac_block(7, 0, test_table);
+    m().dac_entry(7, rgb);
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), std::vector<int>(before, before + 3));
+
+    pc::bios_set_dac_block(255, 2, test_table);
+    m().dac_entry(255, rgb);
+    EXPECT_EQ(rgb[0], 10);
+    m().dac_entry(0, rgb);
+    EXPECT_EQ(rgb[0], 13);
+}
+
+TEST_F(machine_test, frames_carry_memory_palette_and_timed_dac_changes) {
+    std::vector<emu::frame> frames;
+    m().set_frame_sink([&](const emu::frame& f) { frames.push_back(f); });
+    pc::bios_set_video_mode(0x13);
+    pc::far_write8(pc::far_add(pc::graphics_memory, 321), 9);
+    // During the horizontal blanking after line 10, set entry 0 to white.
+    pc::in8_until(status_port, 0x08, 0x08);
+    pc::in8_until(status_port, 0x08, 0x00);
+    for (int line = 0; line <= 10; ++line) {
+        pc::in8_until(status_port, 0x01, 0x00);
+        pc::in8_until(status_port, 0x01, 0x01);
+    }
+    pc::out8(0x3C8, 0);
+    for (int i = 0; i < 3; ++i) pc::out8(0x3C9, 63);
+    pc::delay_ms(20);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[0].mode, 0x03);  // the text frame that the mode set cut short
+    EXPECT_EQ(frames[1].memory[321], 0);  // the first mode 13h frame began before the write
+    const emu::frame& f = frames[2];
+    EXPECT_EQ(f.mode, 0x13);
+    EXPECT_EQ(f.memory.size(), 64000u);
+    EXPECT_EQ(f.memory[321], 9);
+    EXPECT_EQ(f.number, frames[1].number + 1);
+    ASSERT_EQ(f.changes.size(), 1u);
+    EXPECT_EQ(f.changes[0].index, 0);
+    EXPECT_EQ(f.changes[0].dot / 800, 10u);   // still line 10...
+    EXPECT_GE(f.changes[0].dot % 800, 640u);  // ...in its blanking
+    EXPECT_EQ(f.changes[0].rgb[0], 63);
+    EXPECT_NEAR(double(f.retrace_ps - f.start_ps), 412 * 800 * 1e12 / 25'175'000.0, 2.0);
+}
+
+TEST_F(machine_test, delays_advance_the_clock_and_reach_the_deadline) {
+    bool reached = false;
+    m().set_deadline(5 * timing::ps_per_ms, [&] { reached = true; });
+    pc::delay_ms(4);
+    EXPECT_FALSE(reached);
+    pc::delay_ms(1);
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(m().now(), 5 * timing::ps_per_ms);
+}
+
+TEST_F(machine_test, console_goes_to_the_screen_or_to_standard_output) {
+    std::string out;
+    m().set_stdout_sink([&](std::string_view s) { out += s; });
+    m().set_console(emu::console_target::stdout);
+    pc::console_printf("a\tb\n");
+    EXPECT_EQ(out, "a\tb\n");
+    EXPECT_EQ(pc::far_read8(pc::text_memory), ' ');
+
+    m().set_console(emu::console_target::screen);
+    pc::console_printf("%s", "hi");
+    EXPECT_EQ(pc::far_read8(pc::text_memory), 'h');
+    EXPECT_EQ(m().cursor_col(), 2);
+    EXPECT_EQ(out, "a\tb\n");
+}
+
+}  // namespace
