@@ -67,7 +67,7 @@ struct machine::state {
     std::function<void(const frame&)> frame_sink;
     picoseconds deadline = never;
     std::function<void()> on_deadline;
-    std::multimap<std::uint64_t, std::pair<key, bool>> frame_keys;
+    std::multimap<std::uint64_t, std::pair<key, picoseconds>> frame_keys;  // key, hold
 
     // Frames. `beam_frame` is the frame of the beam's timeline whose next boundary is due:
     // its display start, or its display end once `in_display`.
@@ -121,7 +121,8 @@ void machine::state::start_display() {
     const std::uint64_t number = frames_started++;
     const picoseconds start = boundary;
     for (auto it = frame_keys.begin(); it != frame_keys.end() && it->first <= number;) {
-        keys.schedule(start, it->second.first, it->second.second);
+        keys.schedule(start, it->second.first, true);
+        keys.schedule(start + it->second.second, it->second.first, false);
         it = frame_keys.erase(it);
     }
     if (frame_sink) {
@@ -238,8 +239,8 @@ void machine::set_deadline(picoseconds at, std::function<void()> on_deadline) {
 
 void machine::schedule_key(picoseconds at, key k, bool down) { s_->keys.schedule(std::max(at, s_->now), k, down); }
 
-void machine::schedule_key_at_frame(std::uint64_t frame_number, key k, bool down) {
-    s_->frame_keys.emplace(frame_number, std::make_pair(k, down));
+void machine::schedule_key_at_frame(std::uint64_t frame_number, key k, picoseconds hold) {
+    s_->frame_keys.emplace(frame_number, std::make_pair(k, hold));
 }
 
 void machine::idle_until(picoseconds at) {

@@ -39,7 +39,8 @@ public:
     // Called once when the clock first reaches `at`; the host may end the run there.
     void set_deadline(picoseconds at, std::function<void()> on_deadline);
     void schedule_key(picoseconds at, key k, bool down);
-    void schedule_key_at_frame(std::uint64_t frame_number, key k, bool down);
+    // Pressed as display frame `frame_number` begins, released `hold` later.
+    void schedule_key_at_frame(std::uint64_t frame_number, key k, picoseconds hold);
     // After the program has returned: let the monitor run on, showing what is left.
     void idle_until(picoseconds at);
 
