@@ -15,6 +15,7 @@ std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return a <= 0 ? 0 : (a +
 // 64-bit arithmetic.
 void crt::start(const timing::crt_mode& mode, picoseconds epoch) {
     mode_ = &mode;
+    graphics_ = &mode == &timing::mode_13h;
     epoch_ = epoch;
     frame_ = std::numeric_limits<std::uint64_t>::max();
     frame_start_ = frame_end_ = epoch;
@@ -44,58 +45,94 @@ void crt::locate(picoseconds t) {
     rem_ = std::int64_t(__int128(frame_start_ - epoch_) * mode_->dot_hz - exact_start);
 }
 
-picoseconds crt::time_in_frame(std::uint64_t dot) const {
-    return frame_start_ + ceil_div(std::int64_t(dot) * ps_per_s - rem_, mode_->dot_hz);
-}
 
 std::uint64_t crt::frame_at(picoseconds t) {
     locate(t);
     return frame_;
 }
 
+// The beam's arithmetic with the mode's figures as constants, so that the divisions by
+// the dot clock and the line length compile to multiplications: polls run through these
+// thousands of times a frame.
+template <const timing::crt_mode& M>
+struct beam_math {
+    static std::uint32_t dot(picoseconds since_start, std::int64_t rem) {
+        return std::uint32_t((since_start * M.dot_hz + rem) / ps_per_s);
+    }
+    static picoseconds offset_of(std::uint64_t dot, std::int64_t rem) {
+        return ceil_div(std::int64_t(dot) * ps_per_s - rem, M.dot_hz);
+    }
+    static std::uint8_t status(std::uint32_t dot) {
+        const std::uint32_t line = dot / M.dots_per_line();
+        const std::uint32_t x = dot % M.dots_per_line();
+        std::uint8_t s = 0;
+        if (line >= M.lines_shown || x >= M.dots_shown()) s |= 0x01;
+        if (line >= M.retrace_first && line < M.retrace_first + M.retrace_lines) s |= 0x08;
+        return s;
+    }
+    // The first dot after `dot` at which (status & mask) changes; may lie in the next frame.
+    static std::uint64_t next_change(std::uint32_t dot, std::uint8_t mask) {
+        constexpr std::uint32_t dpl = M.dots_per_line();
+        constexpr std::uint64_t dpf = M.dots_per_frame();
+        const std::uint32_t line = dot / dpl;
+        const std::uint32_t x = dot % dpl;
+        std::uint64_t next = std::numeric_limits<std::uint64_t>::max();
+        if (mask & 0x01) {
+            std::uint64_t b = dpf;  // display starts again with the next frame
+            if (line < M.lines_shown) {
+                if (x < M.dots_shown())
+                    b = std::uint64_t(line) * dpl + M.dots_shown();
+                else if (line + 1 < M.lines_shown)
+                    b = std::uint64_t(line + 1) * dpl;
+            }
+            next = b;
+        }
+        if (mask & 0x08) {
+            constexpr std::uint32_t first = M.retrace_first, end = first + M.retrace_lines;
+            const std::uint64_t b = line < first ? std::uint64_t(first) * dpl
+                                    : line < end ? std::uint64_t(end) * dpl
+                                                 : dpf + std::uint64_t(first) * dpl;
+            if (b < next) next = b;
+        }
+        return next;
+    }
+};
+
+using math_13h = beam_math<timing::mode_13h>;
+using math_03h = beam_math<timing::mode_03h>;
+
 std::uint32_t crt::dot_at(picoseconds t) {
     locate(t);
-    return std::uint32_t(((t - frame_start_) * mode_->dot_hz + rem_) / ps_per_s);
+    return graphics_ ? math_13h::dot(t - frame_start_, rem_) : math_03h::dot(t - frame_start_, rem_);
+}
+
+picoseconds crt::time_in_frame(std::uint64_t dot) const {
+    return frame_start_ + (graphics_ ? math_13h::offset_of(dot, rem_) : math_03h::offset_of(dot, rem_));
 }
 
 std::uint8_t crt::status(picoseconds t) {
     const std::uint32_t dot = dot_at(t);
-    const std::uint32_t line = dot / mode_->dots_per_line();
-    const std::uint32_t x = dot % mode_->dots_per_line();
-    std::uint8_t s = 0;
-    if (line >= mode_->lines_shown || x >= mode_->dots_shown()) s |= 0x01;
-    if (line >= mode_->retrace_first && line < mode_->retrace_first + mode_->retrace_lines)
-        s |= 0x08;
-    return s;
+    return graphics_ ? math_13h::status(dot) : math_03h::status(dot);
 }
 
 picoseconds crt::next_change(picoseconds t, std::uint8_t mask) {
     const std::uint32_t dot = dot_at(t);
-    const std::uint32_t dpl = mode_->dots_per_line();
-    const std::uint64_t dpf = mode_->dots_per_frame();
-    const std::uint32_t line = dot / dpl;
-    const std::uint32_t x = dot % dpl;
-    std::uint64_t next = std::numeric_limits<std::uint64_t>::max();
-    if (mask & 0x01) {
-        std::uint64_t b = dpf;  // display starts again with the next frame
-        if (line < mode_->lines_shown) {
-            if (x < mode_->dots_shown())
-                b = std::uint64_t(line) * dpl + mode_->dots_shown();
-            else if (line + 1 < mode_->lines_shown)
-                b = std::uint64_t(line + 1) * dpl;
-        }
-        next = b;
-    }
-    if (mask & 0x08) {
-        const std::uint32_t first = mode_->retrace_first, end = first + mode_->retrace_lines;
-        const std::uint64_t b = line < first ? std::uint64_t(first) * dpl
-                                : line < end ? std::uint64_t(end) * dpl
-                                             : dpf + std::uint64_t(first) * dpl;
-        if (b < next) next = b;
-    }
-    if (next == std::numeric_limits<std::uint64_t>::max())
-        return std::numeric_limits<picoseconds>::max();
+    const std::uint64_t next = graphics_ ? math_13h::next_change(dot, mask) : math_03h::next_change(dot, mask);
+    if (next == std::numeric_limits<std::uint64_t>::max()) return std::numeric_limits<picoseconds>::max();
     return time_in_frame(next);
+}
+
+crt::probe_result crt::probe(picoseconds t, std::uint8_t mask, std::uint8_t want) {
+    const std::uint32_t dot = dot_at(t);
+    const std::uint8_t s = graphics_ ? math_13h::status(dot) : math_03h::status(dot);
+    if ((s & mask) == want) return {s, t, s};
+    const std::uint64_t next = graphics_ ? math_13h::next_change(dot, mask) : math_03h::next_change(dot, mask);
+    if (next == std::numeric_limits<std::uint64_t>::max())
+        return {s, std::numeric_limits<picoseconds>::max(), s};
+    const std::uint64_t in_frame = next % mode_->dots_per_frame();
+    const std::uint8_t after = graphics_ ? math_13h::status(std::uint32_t(in_frame))
+                                         : math_03h::status(std::uint32_t(in_frame));
+    return {s, time_in_frame(next), after};
 }
 
 }  // namespace emu

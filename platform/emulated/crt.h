@@ -34,11 +34,23 @@ public:
     // The first time after t at which (status & mask) differs from its value at t.
     picoseconds next_change(picoseconds t, std::uint8_t mask);
 
+    // What a poll for (status & mask) == want sees at time t: the status, and when it is
+    // not yet the one awaited, the first time after t at which it may be.
+    struct probe_result {
+        std::uint8_t status;
+        picoseconds next;         // t itself when the status is the awaited one
+        std::uint8_t next_status;  // the status from `next` on
+    };
+    // The shortest time the status byte holds still: the 20 blanked characters of a line.
+    static constexpr picoseconds shortest_steady_ps = 6'000'000;
+    probe_result probe(picoseconds t, std::uint8_t mask, std::uint8_t want);
+
 private:
     void locate(picoseconds t);  // make t fall inside the cached frame
     picoseconds time_in_frame(std::uint64_t dot) const;  // dot of the cached frame, may run past it
 
     const timing::crt_mode* mode_ = &timing::mode_03h;
+    bool graphics_ = false;  // mode 13h's figures, else mode 03h's
     picoseconds epoch_ = 0;
     std::uint64_t frame_ = 0;       // cached frame index
     picoseconds frame_start_ = 0;   // its first dot

@@ -78,6 +78,7 @@ struct machine::state {
     std::uint64_t frames_completed = 0;
     std::uint64_t frames_in_mode = 0;  // for the text cursor's blink
     frame current;
+    bool current_recorded = false;  // the sink was there when `current` began
 
     picoseconds next_due = 0;  // the earliest boundary or deadline
 
@@ -125,7 +126,8 @@ void machine::state::start_display() {
         keys.schedule(start + it->second.second, it->second.first, false);
         it = frame_keys.erase(it);
     }
-    if (frame_sink) {
+    current_recorded = bool(frame_sink);
+    if (current_recorded) {
         current.number = number;
         current.start_ps = start;
         current.mode = mode;
@@ -152,7 +154,7 @@ void machine::state::end_display() {
     ++frames_completed;
     in_display = false;
     const auto& m = beam.mode();
-    if (frame_sink) {
+    if (frame_sink && current_recorded) {
         current.retrace_ps = beam.time_of(beam_frame, std::uint64_t(m.retrace_first) * m.dots_per_line());
         frame_sink(current);
     }
@@ -161,7 +163,7 @@ void machine::state::end_display() {
 }
 
 void machine::state::record_dac_change(int entry) {
-    if (!frame_sink || !in_display) return;
+    if (!frame_sink || !current_recorded || !in_display) return;
     dac_change c;
     c.dot = beam.dot_at(now);
     c.index = std::uint8_t(entry);
@@ -177,7 +179,7 @@ void machine::state::start_mode(std::uint8_t new_mode) {
     if (in_display) {
         ++frames_completed;
         in_display = false;
-        if (frame_sink) {
+        if (frame_sink && current_recorded) {
             current.retrace_ps = now;
             frame_sink(current);
         }
@@ -303,19 +305,23 @@ void machine::out8(std::uint16_t port, std::uint8_t value) {
 }
 
 namespace {
-// Polls a port with a read every `period`, jumping over reads that must see the same
-// value. `status_at` gives the value at a time; `next_change` the first later time at
-// which the masked value may differ.
-template <typename Status, typename Change>
-picoseconds poll(picoseconds t0, picoseconds period, Status status_at, Change next_change,
-                 std::uint16_t port) {
+// Polls Input Status #1 with a read every `period` from t0 on, jumping over the reads that
+// must see the same bits, and returns the time and value of the first read that sees
+// (status & mask) == want.
+template <picoseconds period>
+std::pair<picoseconds, std::uint8_t> poll_status(crt& beam, picoseconds t0, std::uint8_t mask,
+                                                 std::uint8_t want) {
+    // A read that lands less than the status's shortest steady time after a change sees
+    // the status that the change brought, without working out the beam again.
+    static_assert(period < crt::shortest_steady_ps);
     picoseconds t = t0;
-    while (!status_at(t)) {
-        const picoseconds change = next_change(t);
-        if (change == never) endless_wait(port);
-        t = read_at_or_after(t0, std::max(change, t + period), period);
+    while (true) {
+        const crt::probe_result p = beam.probe(t, mask, want);
+        if (p.next == t) return {t, p.status};
+        if (p.next == never) endless_wait(port_input_status_1);
+        t = read_at_or_after(t0, p.next, period);
+        if ((p.next_status & mask) == want) return {t, p.next_status};
     }
-    return t;
 }
 }  // namespace
 
@@ -323,11 +329,7 @@ std::uint8_t machine::in8_until(std::uint16_t port, std::uint8_t mask, std::uint
     state& s = *s_;
     if (port == port_input_status_1) {
         s.at_now();
-        const picoseconds t = poll(
-            s.now, timing::port_read,
-            [&](picoseconds at) { return (s.beam.status(at) & mask) == want; },
-            [&](picoseconds at) { return s.beam.next_change(at, mask); }, port);
-        const std::uint8_t v = s.beam.status(t);
+        const auto [t, v] = poll_status<timing::port_read>(s.beam, s.now, mask, want);
         s.now = t;
         s.spend(timing::port_read);
         return v;
@@ -355,14 +357,10 @@ std::uint16_t machine::in16_until(std::uint16_t port, std::uint16_t mask, std::u
         if ((0xFF00 & mask) != (want & 0xFF00)) endless_wait(port);
         const std::uint8_t lo_mask = std::uint8_t(mask), lo_want = std::uint8_t(want);
         s.at_now();
-        const picoseconds t = poll(
-            s.now, 2 * timing::port_read,
-            [&](picoseconds at) { return (s.beam.status(at) & lo_mask) == lo_want; },
-            [&](picoseconds at) { return s.beam.next_change(at, lo_mask); }, port);
-        const std::uint16_t v = std::uint16_t(0xFF00 | s.beam.status(t));
+        const auto [t, v] = poll_status<2 * timing::port_read>(s.beam, s.now, lo_mask, lo_want);
         s.now = t;
         s.spend(2 * timing::port_read);
-        return v;
+        return std::uint16_t(0xFF00 | v);
     }
     while (true) {
         const std::uint16_t v = std::uint16_t(in8(port) | in8(std::uint16_t(port + 1)) << 8);

@@ -8,29 +8,34 @@
 
 namespace pc {
 
-std::uint8_t in8(std::uint16_t port) { return emu::the_machine().in8(port); }
+namespace {
+// Looked up once: every port access goes through here.
+emu::machine& machine = emu::the_machine();
+}  // namespace
+
+std::uint8_t in8(std::uint16_t port) { return machine.in8(port); }
 std::uint16_t in16(std::uint16_t port) {
     const std::uint8_t lo = in8(port);
     return std::uint16_t(lo | in8(std::uint16_t(port + 1)) << 8);
 }
-void out8(std::uint16_t port, std::uint8_t value) { emu::the_machine().out8(port, value); }
+void out8(std::uint16_t port, std::uint8_t value) { machine.out8(port, value); }
 std::uint8_t in8_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
-    return emu::the_machine().in8_until(port, mask, want);
+    return machine.in8_until(port, mask, want);
 }
 std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t want) {
-    return emu::the_machine().in16_until(port, mask, want);
+    return machine.in16_until(port, mask, want);
 }
 
-void disable_interrupts() { emu::the_machine().cli(); }
-void enable_interrupts() { emu::the_machine().sti(); }
+void disable_interrupts() { machine.cli(); }
+void enable_interrupts() { machine.sti(); }
 
-void bios_set_video_mode(std::uint8_t mode) { emu::the_machine().set_video_mode(mode); }
+void bios_set_video_mode(std::uint8_t mode) { machine.set_video_mode(mode); }
 
 void bios_set_dac_block(std::uint16_t first, std::uint16_t count, far_ptr table) {
     // ES:DX addresses the table; its offset wraps inside the segment like any far pointer.
     std::vector<std::uint8_t> rgb(3u * count);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = far_read8(far_add(table, std::uint16_t(i)));
-    emu::the_machine().set_dac_block(first, count, rgb.data());
+    machine.set_dac_block(first, count, rgb.data());
 }
 
 int console_printf(const char* format, ...) {
@@ -46,17 +51,17 @@ int console_printf(const char* format, ...) {
         return n;
     }
     if (std::size_t(n) < sizeof small) {
-        emu::the_machine().console_write({small, std::size_t(n)});
+        machine.console_write({small, std::size_t(n)});
     } else {
         std::vector<char> big(std::size_t(n) + 1);
         std::vsnprintf(big.data(), big.size(), format, again);
-        emu::the_machine().console_write({big.data(), std::size_t(n)});
+        machine.console_write({big.data(), std::size_t(n)});
     }
     va_end(again);
     return n;
 }
 
-bool key_available() { return emu::the_machine().key_available(); }
-void delay_ms(std::uint16_t ms) { emu::the_machine().delay_ms(ms); }
+bool key_available() { return machine.key_available(); }
+void delay_ms(std::uint16_t ms) { machine.delay_ms(ms); }
 
 }  // namespace pc

@@ -33,9 +33,9 @@ struct crt_mode {
 };
 
 // Mode 13h: 25.175 MHz, 8-dot characters, each 320-pixel row shown on two lines.
-constexpr crt_mode mode_13h{25'175'000, 8, 100, 80, 449, 400, 412, 2};
+inline constexpr crt_mode mode_13h{25'175'000, 8, 100, 80, 449, 400, 412, 2};
 // Mode 03h: 28.322 MHz, 9-dot characters, 25 rows of 16 lines.
-constexpr crt_mode mode_03h{28'322'000, 9, 100, 80, 449, 400, 412, 2};
+inline constexpr crt_mode mode_03h{28'322'000, 9, 100, 80, 449, 400, 412, 2};
 
 // I/O: a port read or write, as one ISA cycle to the card.
 constexpr picoseconds port_read = 1 * ps_per_us;

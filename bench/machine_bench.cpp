@@ -1,0 +1,53 @@
+// Host time per emulated frame for the two kinds of frame the intro makes. A 70 Hz frame
+// lasts 14.27 ms; the target is at least 1000 times faster than that, under 14 us.
+#include <benchmark/benchmark.h>
+
+#include "gfx/gfx.h"
+#include "platform/emulated/machine.h"
+#include "platform/pc.h"
+
+namespace {
+
+// The graphics phase's work per presented region: a retrace wait, the sky's 320 x 97
+// copy, and a clear of the whole off-screen buffer.
+void graphics_frame(benchmark::State& state) {
+    emu::the_machine().reset();
+    gfx::set_graphics_mode();
+    gfx::set_draw_target(gfx::offscreen_buffer);
+    for (auto _ : state) {
+        gfx::show_rect_synced(0, 0, 320, 97);
+        gfx::clear_target(0);
+    }
+    state.counters["emulated_frames"] = double(emu::the_machine().frames_completed());
+}
+BENCHMARK(graphics_frame);
+
+// The text phase's work per frame: a retrace wait, 250 blanking starts counted line by
+// line, then 127 lines with a colour written into each line's blanking.
+void polled_frame(benchmark::State& state) {
+    emu::the_machine().reset();
+    gfx::set_text_mode();
+    for (auto _ : state) {
+        pc::disable_interrupts();
+        pc::in16_until(0x3DA, 0x08, 0x08);
+        pc::in16_until(0x3DA, 0x08, 0x00);
+        for (int line = 0; line <= 250; ++line) {
+            pc::in16_until(0x3DA, 0x01, 0x00);
+            pc::in16_until(0x3DA, 0x01, 0x01);
+        }
+        for (int level = 0; level < 127; ++level) {
+            pc::in16_until(0x3DA, 0x01, 0x01);
+            pc::out8(0x3C8, 0);
+            pc::out8(0x3C9, std::uint8_t(level / 2));
+            pc::out8(0x3C9, 0);
+            pc::out8(0x3C9, std::uint8_t(level / 2));
+            pc::in16_until(0x3DA, 0x01, 0x00);
+        }
+        pc::out8(0x3C8, 0);
+        for (int i = 0; i < 3; ++i) pc::out8(0x3C9, 0);
+        pc::enable_interrupts();
+    }
+}
+BENCHMARK(polled_frame);
+
+}  // namespace
