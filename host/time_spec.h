@@ -1,0 +1,61 @@
+// Moments of a run as the command line names them: "9s", "20.5s", "1500ms" or "f630".
+//
+// A time is virtual time since power-on, in picoseconds, read digit by digit so that
+// every decimal written is exact. A frame is a display frame number, counted from the
+// first frame after power-on, for moments that should follow the picture rather than
+// the clock. Both stop at a day: nothing this program does lasts that long.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/emulated/frame.h"
+#include "platform/emulated/timing.h"
+
+namespace host {
+
+// What the command-line parsers return: a value, or a one-line message that names the
+// problem and the text it was found in. Nothing here throws or exits.
+template <class T>
+struct parsed {
+    T value{};
+    std::string error;  // empty when the parse succeeded
+
+    bool ok() const { return error.empty(); }
+    explicit operator bool() const { return ok(); }
+};
+
+struct time_spec {
+    enum kind_t { time, frame };
+    kind_t kind = time;
+    std::int64_t value = 0;  // picoseconds for `time`, a display frame number for `frame`
+
+    static constexpr time_spec at_time(emu::picoseconds ps) { return {time, ps}; }
+    static constexpr time_spec at_frame(std::int64_t number) { return {frame, number}; }
+    friend bool operator==(const time_spec&, const time_spec&) = default;
+};
+
+// The longest time accepted, and as many display frames as the faster of the two modes
+// shows in that time.
+inline constexpr emu::picoseconds max_time_ps = 24 * 3600 * emu::timing::ps_per_s;
+namespace detail {
+constexpr std::int64_t frames_in(emu::picoseconds ps, const emu::timing::crt_mode& m) {
+    return ps / emu::timing::ps_per_s * m.dot_hz / std::int64_t(m.dots_per_frame());
+}
+}  // namespace detail
+inline constexpr std::int64_t max_frame =
+    std::max(detail::frames_in(max_time_ps, emu::timing::mode_13h),
+             detail::frames_in(max_time_ps, emu::timing::mode_03h));
+
+// "<digits>[.<digits>]s", "<digits>[.<digits>]ms" or "f<digits>"; no spaces, no sign.
+parsed<time_spec> parse_time_spec(std::string_view text);
+
+// A length of time, "<digits>[.<digits>]s" or "...ms" (frames are not a length).
+parsed<emu::picoseconds> parse_duration(std::string_view text);
+
+// "9s", "20.5s", "1.5ms", "f630": the shortest text that reads back as the same moment.
+std::string to_string(const time_spec& when);
+
+}  // namespace host
