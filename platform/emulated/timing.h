@@ -51,7 +51,7 @@ constexpr picoseconds console_char = 10 * ps_per_us;        // one character thr
 // repeat after half a second at about 10.9 characters a second.
 constexpr picoseconds keyboard_byte = 1 * ps_per_ms;
 constexpr picoseconds typematic_delay = 500 * ps_per_ms;
-constexpr picoseconds typematic_period = 91'743'119;  // 1 / 10.9 s
+constexpr picoseconds typematic_period = 91'743'119'266;  // 1 / 10.9 s
 
 // Text mode: the cursor and blinking characters change phase every 16 frames.
 constexpr std::uint32_t blink_half_period_frames = 16;
