@@ -19,7 +19,6 @@ namespace host {
 
 inline constexpr std::string_view program_name = "bbs-intro";
 inline constexpr std::string_view default_key_script = "space@8s,esc@16s";
-inline constexpr std::string_view default_font_path = "/usr/share/consolefonts/default8x16.psf.gz";
 inline constexpr int min_scale = 1, max_scale = 16;
 
 enum class console_mode {
@@ -41,7 +40,7 @@ struct options {
     std::vector<key_press> keys;
     std::optional<time_spec> until;
     console_mode console = console_mode::automatic;
-    std::string font_path{default_font_path};
+    std::string font_path = "/usr/share/consolefonts/default8x16.psf.gz";  // the font loader's default
     bool font_given = false;
 
     // Output.
