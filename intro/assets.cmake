@@ -1,0 +1,20 @@
+# The scene's art: assets/*.png packed into asset_block at build time.
+add_executable(asset_pack ${PROJECT_SOURCE_DIR}/tools/asset_pack.cpp)
+target_link_libraries(asset_pack PRIVATE PNG::PNG)
+
+set(asset_pngs
+  ${PROJECT_SOURCE_DIR}/assets/ball.png
+  ${PROJECT_SOURCE_DIR}/assets/ball_reflection.png
+  ${PROJECT_SOURCE_DIR}/assets/logo.png
+  ${PROJECT_SOURCE_DIR}/assets/logo_reflection.png
+)
+set(asset_block_source ${CMAKE_CURRENT_BINARY_DIR}/asset_block.cpp)
+add_custom_command(
+  OUTPUT ${asset_block_source}
+  COMMAND asset_pack ${asset_pngs} ${asset_block_source}
+  DEPENDS asset_pack ${asset_pngs}
+  COMMENT "Packing the scene's art into asset_block"
+  VERBATIM)
+
+add_library(intro_assets STATIC ${asset_block_source})
+target_link_libraries(intro_assets PUBLIC emulated_pc)

@@ -1,0 +1,209 @@
+// asset_pack: packs the scene's four indexed PNGs into the C++ source of `asset_block`.
+//
+//   asset_pack BALL BALL_REFLECTION LOGO LOGO_REFLECTION OUT.cpp
+//
+// Each PNG must be 8-bit indexed, of its image's size, and carry a full 256-entry
+// palette; all four must carry the same one. The palette is stored with 8-bit
+// components v8 = round(v6 * 255 / 63) and goes into the block as the 6-bit v6; a
+// component that is not such a value is refused rather than rounded. Any fault is
+// one line on standard error and exit status 1, and OUT.cpp is left as it was.
+//
+// The layout (offsets, sizes) is taken from intro/assets.h, the header the program
+// reads the block through, so the two cannot drift apart.
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "intro/assets.h"
+
+namespace {
+
+struct indexed_png {
+    std::uint32_t width = 0, height = 0;
+    std::array<std::uint8_t, 768> palette{};  // 8-bit components as stored
+    std::vector<std::uint8_t> pixels;         // row by row
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "asset_pack: %s\n", message.c_str());
+    std::exit(1);
+}
+
+struct read_context {
+    std::jmp_buf jump;
+    char message[200] = "";
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+    auto* ctx = static_cast<read_context*>(png_get_error_ptr(png));
+    std::snprintf(ctx->message, sizeof ctx->message, "libpng: %s", message);
+    std::longjmp(ctx->jump, 1);
+}
+void on_png_warning(png_structp, png_const_charp) {}
+
+// Returns an empty string on success, else what is wrong. Only plain locals live here,
+// so libpng's longjmp out of a failed read skips no destructor.
+std::string read_png(const char* path, indexed_png& out) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return "cannot open it";
+    unsigned char signature[8];
+    if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        std::fclose(file);
+        return "not a PNG file";
+    }
+    read_context ctx;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, on_png_error, on_png_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::fclose(file);
+        return "out of memory";
+    }
+    const char* problem = nullptr;
+    if (setjmp(ctx.jump) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return ctx.message;
+    }
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+
+    png_colorp plte = nullptr;
+    int entries = 0;
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+        problem = "not an 8-bit indexed image";
+    } else if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        problem = "interlaced";
+    } else if (!png_get_PLTE(png, info, &plte, &entries) || entries != 256) {
+        problem = "its palette does not have 256 entries";
+    } else {
+        out.width = png_get_image_width(png, info);
+        out.height = png_get_image_height(png, info);
+        for (int i = 0; i < 256; ++i) {
+            out.palette[std::size_t(3 * i)] = plte[i].red;
+            out.palette[std::size_t(3 * i + 1)] = plte[i].green;
+            out.palette[std::size_t(3 * i + 2)] = plte[i].blue;
+        }
+        if (out.width <= 256 && out.height <= 256) {  // anything bigger is refused below unread
+            out.pixels.resize(std::size_t(out.width) * out.height);
+            for (std::uint32_t y = 0; y < out.height; ++y) png_read_row(png, &out.pixels[y * out.width], nullptr);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return problem ? problem : "";
+}
+
+struct image_slot {
+    const char* name;
+    std::uint16_t offset;
+    std::int16_t width, height;
+};
+
+constexpr image_slot slots[4] = {
+    {"ball_image", intro::ball_image_offset, intro::ball_width, intro::ball_height},
+    {"ball_reflection_image", intro::ball_reflection_image_offset, intro::ball_reflection_width,
+     intro::ball_reflection_height},
+    {"logo_image", intro::logo_image_offset, intro::logo_width, intro::logo_height},
+    {"logo_reflection_image", intro::logo_reflection_image_offset, intro::logo_reflection_width,
+     intro::logo_reflection_height},
+};
+
+// 8-bit component back to the 6-bit DAC value it was made from; -1 if it was not.
+int six_bit(std::uint8_t v8) {
+    const int v6 = (v8 * 63 + 127) / 255;
+    return (v6 * 255 + 31) / 63 == v8 ? v6 : -1;
+}
+
+std::string source_text(const std::vector<std::uint8_t>& block, const char* const png_paths[4]) {
+    std::string s = "// Generated by tools/asset_pack from";
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = png_paths[i];
+        s += (i ? ", " : " ") + path.substr(path.find_last_of('/') + 1);
+    }
+    s += ". Do not edit.\n#include <cstdint>\n\n#include \"intro/assets.h\"\n\nnamespace intro {\n\nnamespace {\n";
+    s += "const std::uint8_t asset_bytes[" + std::to_string(block.size()) + "] = {";
+    std::size_t next_mark = 0;
+    const std::pair<std::size_t, const char*> marks[] = {
+        {intro::asset_palette_offset, "asset_palette"},
+        {intro::ball_image_offset, slots[0].name},
+        {intro::ball_padding_offset, "zeros"},
+        {intro::ball_reflection_image_offset, slots[1].name},
+        {intro::logo_image_offset, slots[2].name},
+        {intro::logo_reflection_image_offset, slots[3].name},
+    };
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        if (next_mark < std::size(marks) && marks[next_mark].first == i) {
+            s += std::string("\n    // ") + marks[next_mark].second + ", offset " + std::to_string(i);
+            ++next_mark;
+        }
+        if ((i - marks[next_mark - 1].first) % 24 == 0) s += "\n   ";
+        s += " " + std::to_string(block[i]) + ",";
+    }
+    s += "\n};\n\n}  // namespace\n\nPC_FAR_DATA(asset_block, asset_bytes, sizeof asset_bytes);\n\n}  // namespace intro\n";
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 6) fail("usage: asset_pack BALL BALL_REFLECTION LOGO LOGO_REFLECTION OUT.cpp");
+    const char* const png_paths[4] = {argv[1], argv[2], argv[3], argv[4]};
+    const std::string out_path = argv[5];
+
+    std::vector<std::uint8_t> block(intro::asset_block_bytes, 0);
+    indexed_png first;
+    for (int i = 0; i < 4; ++i) {
+        indexed_png png;
+        const std::string problem = read_png(png_paths[i], png);
+        const std::string where = std::string(png_paths[i]) + ": ";
+        if (!problem.empty()) fail(where + problem);
+        const image_slot& slot = slots[i];
+        if (png.width != std::uint32_t(slot.width) || png.height != std::uint32_t(slot.height))
+            fail(where + std::to_string(png.width) + " x " + std::to_string(png.height) + ", but " +
+                 slot.name + " is " + std::to_string(slot.width) + " x " + std::to_string(slot.height));
+        if (i == 0) {
+            first = png;
+            for (int c = 0; c < 768; ++c) {
+                const int v6 = six_bit(png.palette[std::size_t(c)]);
+                if (v6 < 0)
+                    fail(where + "palette entry " + std::to_string(c / 3) + " has " +
+                         std::to_string(png.palette[std::size_t(c)]) + ", which is no 6-bit colour scaled up");
+                block[intro::asset_palette_offset + std::size_t(c)] = std::uint8_t(v6);
+            }
+        } else if (png.palette != first.palette) {
+            int entry = 0;
+            while (png.palette[std::size_t(3 * entry)] == first.palette[std::size_t(3 * entry)] &&
+                   png.palette[std::size_t(3 * entry + 1)] == first.palette[std::size_t(3 * entry + 1)] &&
+                   png.palette[std::size_t(3 * entry + 2)] == first.palette[std::size_t(3 * entry + 2)])
+                ++entry;
+            fail(where + "its palette differs from " + png_paths[0] + "'s at entry " + std::to_string(entry));
+        }
+        std::copy(png.pixels.begin(), png.pixels.end(), block.begin() + slot.offset);
+    }
+
+    const std::string text = source_text(block, png_paths);
+    const std::string temp_path = out_path + ".tmp";
+    std::FILE* out = std::fopen(temp_path.c_str(), "wb");
+    if (out == nullptr) fail(temp_path + ": cannot create it");
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written) {
+        std::remove(temp_path.c_str());
+        fail(temp_path + ": cannot write it");
+    }
+    if (std::rename(temp_path.c_str(), out_path.c_str()) != 0) {
+        std::remove(temp_path.c_str());
+        fail(out_path + ": cannot replace it");
+    }
+    return 0;
+}
