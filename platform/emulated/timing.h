@@ -2,7 +2,10 @@
 //
 // CRT figures are the standard VGA register sets that the BIOS programs for modes 13h
 // and 03h (horizontal total 100 character clocks, vertical total 449 lines, 400 shown).
-// Access costs follow an ISA-bus VGA card: about a microsecond an I/O cycle.
+// Access costs follow a VGA card on a fast ISA or local bus: half a microsecond an I/O
+// cycle. That is quick enough for what raster programs of the time relied on: a 16-bit
+// status poll that sees blanking begin, one more poll and a four-byte DAC write all
+// land inside the 6.4 us of a line's blanking.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +41,8 @@ inline constexpr crt_mode mode_13h{25'175'000, 8, 100, 80, 449, 400, 412, 2};
 inline constexpr crt_mode mode_03h{28'322'000, 9, 100, 80, 449, 400, 412, 2};
 
 // I/O: a port read or write, as one ISA cycle to the card.
-constexpr picoseconds port_read = 1 * ps_per_us;
-constexpr picoseconds port_write = 750'000;  // 0.75 us
+constexpr picoseconds port_read = 500'000;   // 0.5 us
+constexpr picoseconds port_write = 500'000;
 
 // BIOS services, as the time their code takes before returning.
 constexpr picoseconds bios_set_video_mode = 1 * ps_per_ms;  // registers, DAC, clearing memory

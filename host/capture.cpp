@@ -1,0 +1,84 @@
+#include "host/capture.h"
+
+#include <algorithm>
+
+#include "host/gif_writer.h"
+#include "host/png_writer.h"
+#include "host/raster.h"
+
+namespace host {
+
+capture::capture(const options& o, const font* glyphs) : frames_dir_(o.frames_dir), glyphs_(glyphs) {
+    for (const auto& s : o.screenshots) screenshots_.push_back({s.when, s.path});
+    if (!o.record_path.empty()) {
+        gif_ = std::make_unique<gif_writer>();
+        error_ = gif_->open(o.record_path);
+        if (!error_.empty()) gif_.reset();
+    }
+}
+
+capture::~capture() = default;
+
+bool capture::wanted() const { return !screenshots_.empty() || !frames_dir_.empty() || gif_; }
+
+emu::picoseconds capture::last_requested_time() const {
+    emu::picoseconds t = 0;
+    for (const auto& s : screenshots_)
+        if (s.when.kind == time_spec::time) t = std::max(t, emu::picoseconds(s.when.value));
+    return t;
+}
+
+const image& capture::pixels(const emu::frame& f) {
+    if (picture_of_ != f.number) {
+        rasterize(f, *glyphs_, picture_);
+        picture_of_ = f.number;
+    }
+    return picture_;
+}
+
+void capture::write_screenshot(const emu::frame& f, const std::string& path) {
+    const write_result r = write_png(pixels(f), path);
+    if (!r && error_.empty()) error_ = r.error;
+}
+
+// A frame counts as complete when the vertical retrace after it begins.
+void capture::on_frame(const emu::frame& f) {
+    for (auto it = screenshots_.begin(); it != screenshots_.end();) {
+        const bool by_time = it->when.kind == time_spec::time;
+        if (by_time && it->when.value < f.retrace_ps) {
+            write_screenshot(have_last_ ? last_ : f, it->path);
+            it = screenshots_.erase(it);
+        } else if (!by_time && std::uint64_t(it->when.value) == f.number) {
+            write_screenshot(f, it->path);
+            it = screenshots_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!frames_dir_.empty()) write_screenshot(f, frame_file(frames_dir_, f.number));
+    if (gif_) gif_->add_frame(pixels(f), f.retrace_ps);
+    last_retrace_ps_ = f.retrace_ps;
+    if (!screenshots_.empty()) {
+        last_ = f;
+        have_last_ = true;
+    }
+}
+
+std::string capture::finish() {
+    for (const auto& s : screenshots_)
+        if (have_last_) write_screenshot(last_, s.path);
+    screenshots_.clear();
+    if (gif_) {
+        const std::string e = gif_->finish(last_retrace_ps_);
+        if (!e.empty() && error_.empty()) error_ = e;
+        gif_.reset();
+    }
+    return error_;
+}
+
+void capture::abandon() {
+    if (gif_) gif_->abandon();
+    gif_.reset();
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// bbs-intro: the intro on the emulated PC, in a window or headless.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "host/capture.h"
+#include "host/font.h"
+#include "host/headless.h"
+#include "host/options.h"
+#include "host/windowed.h"
+
+namespace {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "bbs-intro: %s\n", message.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const host::parsed<host::options> parsed = host::parse_options(argc, argv);
+    if (!parsed) return fail(parsed.error);
+    const host::options& o = parsed.value;
+    if (o.help) {
+        std::fputs(std::string(host::help_text()).c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("bbs-intro %s\n", BBS_VERSION);
+        return 0;
+    }
+    if (const std::string problem = host::validate_outputs(o); !problem.empty()) return fail(problem);
+
+    // Text frames need the console font whenever pixels are made.
+    const bool needs_pixels = !o.headless || !o.screenshots.empty() || !o.frames_dir.empty() ||
+                              !o.record_path.empty();
+    std::optional<host::font> glyphs;
+    if (needs_pixels || o.font_given) {
+        host::font_load loaded = host::load_font(o.font_path);
+        if (!loaded) return fail(loaded.error);
+        glyphs = std::move(loaded.value);
+    }
+
+    host::capture out(o, glyphs ? &*glyphs : nullptr);
+    if (!out.error().empty()) return fail(out.error());
+    const int status = o.headless ? host::run_headless(o, out) : host::run_windowed(o, *glyphs, out);
+    if (status == 2 && !o.headless) return status;  // no window: said so already
+    if (const std::string e = out.finish(); !e.empty()) {
+        fail(e);
+        return status == 0 ? 1 : status;
+    }
+    return status;
+}

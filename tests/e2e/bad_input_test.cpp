@@ -1,0 +1,86 @@
+// Bad input, end to end: each case gets one line on stderr that names the problem, exit
+// status 2, and leaves no file behind.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct outcome {
+    int status = -1;
+    std::string err;
+};
+
+outcome run(const std::string& env, const std::string& args, const fs::path& dir) {
+    const fs::path err_file = fs::temp_directory_path() / ("bbs-intro-bad-" + std::to_string(getpid()) + ".err");
+    const std::string command = "cd '" + dir.string() + "' && " + env + " " + BBS_INTRO_EXE + " " + args +
+                                " >/dev/null 2>'" + err_file.string() + "' </dev/null";
+    const int w = std::system(command.c_str());
+    outcome o;
+    o.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    std::ifstream in(err_file);
+    o.err.assign(std::istreambuf_iterator<char>(in), {});
+    fs::remove(err_file);
+    return o;
+}
+
+struct bad_case {
+    const char* args;
+    const char* names;  // a word the message must contain
+};
+
+TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
+    const fs::path dir = fs::temp_directory_path() / ("bbs-intro-bad-dir-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    { std::ofstream(dir / "corrupt.psf") << "this is not a console font"; }
+
+    const bad_case cases[] = {
+        {"--bogus", "--bogus"},
+        {"--headless --keys", "--keys"},
+        {"--headless --scale 0", "--scale"},
+        {"--headless --scale many", "--scale"},
+        {"--headless --until 5x", "5x"},
+        {"--headless --until -1s", "-1s"},
+        {"--headless --keys spcae@9s", "spcae"},
+        {"--headless --keys space@", "space@"},
+        {"--headless --screenshot 1s", "--screenshot"},
+        {"--headless --screenshot 1s=shot.jpg", "png"},
+        {"--headless --record movie.txt", "gif"},
+        {"--headless --console sometimes", "sometimes"},
+        {"--headless --screenshot 1s=/nonexistent/dir/a.png", "/nonexistent/dir"},
+        {"--headless --record /nonexistent/dir/a.gif", "/nonexistent/dir"},
+        {"--headless --frames /nonexistent/dir/frames", "/nonexistent/dir"},
+        {"--headless --font /nonexistent/font.psf --screenshot 1s=a.png", "/nonexistent/font.psf"},
+        {"--headless --font corrupt.psf --screenshot 1s=a.png", "corrupt.psf"},
+        {"--headless --font corrupt.psf --record a.gif", "corrupt.psf"},
+    };
+    for (const auto& c : cases) {
+        const outcome o = run("", c.args, dir);
+        EXPECT_EQ(o.status, 2) << c.args;
+        ASSERT_FALSE(o.err.empty()) << c.args;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << c.args << ": " << o.err;
+        EXPECT_EQ(o.err.rfind("bbs-intro: ", 0), 0u) << o.err;
+        EXPECT_NE(o.err.find(c.names), std::string::npos) << c.args << ": " << o.err;
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename(), "corrupt.psf") << c.args << " left " << entry.path();
+    }
+    fs::remove_all(dir);
+}
+
+TEST(bad_input, no_display_says_so_and_suggests_headless) {
+    const outcome o = run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "", fs::temp_directory_path());
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// bbs-intro as a user runs it: standard output when redirected, determinism, exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct result {
+    int status = -1;
+    std::string out;
+};
+
+// Runs bbs-intro with `args` through the shell, standard output into a pipe.
+result run(const std::string& args) {
+    result r;
+    const std::string command = std::string(BBS_INTRO_EXE) + " " + args + " 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return r;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    const int w = pclose(p);
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    return r;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+fs::path scratch(const std::string& name) {
+    const fs::path d = fs::temp_directory_path() / ("bbs-intro-cli-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+TEST(cli, redirected_standard_output_gets_the_page_bytes_unexpanded) {
+    for (const char* console : {"", "--console stdout"}) {
+        const result r = run(std::string("--headless --keys space@1s,esc@2s ") + console);
+        EXPECT_EQ(r.status, 0);
+        // 1,180 characters of row text and five line ends: four before the first rule,
+        // one at the end; the tabs stay tabs.
+        ASSERT_EQ(r.out.size(), 1185u) << console;
+        EXPECT_EQ(r.out.substr(0, 4), "\n\n\n\n");
+        EXPECT_EQ(r.out.back(), '\n');
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5);
+        EXPECT_EQ(r.out.substr(4, 80), r.out.substr(r.out.size() - 58 - 80, 80));  // the rule, twice
+        EXPECT_NE(r.out.find('\t'), std::string::npos);
+    }
+}
+
+TEST(cli, the_page_on_the_screen_writes_nothing_to_standard_output) {
+    const result r = run("--headless --console screen --keys space@1s,esc@2s");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(cli, the_same_script_gives_identical_frames) {
+    std::string shots[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path d = scratch("det" + std::to_string(i));
+        const std::string args = "--headless --console screen --keys space@1.2s,esc@2.5s --until 3s"
+                                 " --screenshot 0.9s=" + (d / "a.png").string() +
+                                 " --screenshot 1.3s=" + (d / "b.png").string() +
+                                 " --screenshot 2.2s=" + (d / "c.png").string() +
+                                 " --screenshot f150=" + (d / "d.png").string();
+        ASSERT_EQ(run(args).status, 0);
+        for (const char* f : {"a.png", "b.png", "c.png", "d.png"}) {
+            const std::string bytes = slurp(d / f);
+            ASSERT_GT(bytes.size(), 100u) << f;
+            shots[i] += bytes;
+        }
+        fs::remove_all(d);
+    }
+    EXPECT_EQ(shots[0], shots[1]);
+}
+
+TEST(cli, until_stops_a_run_that_would_go_on) {
+    const result r = run("--headless --console screen --keys \"\" --until 2s");
+    EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Runs the whole intro once, in this process, on the emulated PC, and keeps every frame
+// the monitor was sent. The intro's state is static, so a test program runs it once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/emulated/frame.h"
+#include "platform/emulated/machine.h"
+
+namespace e2e {
+
+struct key_press {
+    emu::key key;
+    emu::picoseconds at;
+    emu::picoseconds hold;
+};
+
+struct recorded_run {
+    std::vector<emu::frame> frames;
+    std::string stdout_bytes;
+    int status = -1;
+    std::size_t keystrokes_left = 0;  // in the BIOS buffer when the program returned
+};
+
+recorded_run run_intro(const std::vector<key_press>& keys, emu::console_target console);
+
+constexpr emu::key space{0x39, false};
+constexpr emu::key esc{0x01, false};
+constexpr emu::picoseconds ms = 1'000'000'000;
+
+// The colour of pixel (x, y) of a mode 13h frame as it was scanned.
+void pixel_colour(const emu::frame& f, int x, int y, std::uint8_t rgb[3]);
+
+}  // namespace e2e
