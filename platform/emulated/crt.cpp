@@ -7,7 +7,6 @@ namespace emu {
 namespace {
 constexpr std::int64_t ps_per_s = timing::ps_per_s;
 
-std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return a <= 0 ? 0 : (a + b - 1) / b; }
 }  // namespace
 
 // Dot D of the timeline is scanned at epoch + ceil(D * 1e12 / dot_hz). The cached frame
@@ -56,11 +55,16 @@ std::uint64_t crt::frame_at(picoseconds t) {
 // thousands of times a frame.
 template <const timing::crt_mode& M>
 struct beam_math {
+    // Unsigned: both operands are never negative inside a frame, and unsigned division by
+    // a constant is the shorter sequence.
     static std::uint32_t dot(picoseconds since_start, std::int64_t rem) {
-        return std::uint32_t((since_start * M.dot_hz + rem) / ps_per_s);
+        return std::uint32_t((std::uint64_t(since_start) * std::uint64_t(M.dot_hz) + std::uint64_t(rem)) /
+                             std::uint64_t(ps_per_s));
     }
     static picoseconds offset_of(std::uint64_t dot, std::int64_t rem) {
-        return ceil_div(std::int64_t(dot) * ps_per_s - rem, M.dot_hz);
+        if (dot == 0) return 0;  // rem < dot_hz, so the first dot is the frame's start
+        const std::uint64_t num = dot * std::uint64_t(ps_per_s) - std::uint64_t(rem);
+        return picoseconds((num + std::uint64_t(M.dot_hz) - 1) / std::uint64_t(M.dot_hz));
     }
     static std::uint8_t status(std::uint32_t dot) {
         const std::uint32_t line = dot / M.dots_per_line();
