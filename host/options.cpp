@@ -288,8 +288,9 @@ Window:
   --integer-scale           scale by whole multiples only
   --smooth                  smooth the scaled picture instead of sharp pixels
   --vsync                   show the latest frame at the monitor's own refresh
-  --no-page-echo            when the page goes to the screen, do not also copy
-                            it to standard output
+  --no-page-echo            do not copy the final page to the terminal when
+                            the run ends (it is copied only when standard
+                            output is a terminal and the page went to the screen)
 
   -h, --help                this text
   --version                 the version
