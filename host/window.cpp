@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -64,42 +65,66 @@ void scale_nearest(const image& f, int box_w, int box_h, int row_begin, int row_
     }
 }
 
+// Blends two pixels of four 8-bit lanes, `w` of 256 parts of b, two lanes per multiply.
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t v = 256 - w;
+    const std::uint32_t even = (((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    const std::uint32_t odd = (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    return even | odd;
+}
+
+// One row of blends, lane by lane in 16 bits (a*v + b*w stays below 65536), in blocks
+// of a fixed size, which the compiler turns into vector code; the rows never overlap.
+void blend_bytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                 std::uint32_t w, std::uint8_t* __restrict out, int bytes) {
+    const std::uint16_t wb = std::uint16_t(w), wa = std::uint16_t(256 - w);
+    constexpr int block = 16;
+    int i = 0;
+    for (; i + block <= bytes; i += block)
+        for (int j = 0; j < block; ++j)
+            out[i + j] = std::uint8_t(std::uint16_t(a[i + j] * wa + b[i + j] * wb) >> 8);
+    for (; i < bytes; ++i) out[i] = std::uint8_t(std::uint16_t(a[i] * wa + b[i] * wb) >> 8);
+}
+
+void blend_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w,
+               std::uint32_t* out, int n) {
+    blend_bytes(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b),
+                w, reinterpret_cast<std::uint8_t*>(out), 4 * n);
+}
+
 void scale_linear(const image& f, int box_w, int box_h, int row_begin, int row_end,
                   const pixel_layout& l, std::uint32_t* dst, int pitch_px) {
     std::vector<linear_tap> column(static_cast<std::size_t>(box_w));
     for (int x = 0; x < box_w; ++x) column[x] = linear_tap_for(x, box_w, int(f.width));
-    // Two source rows, each already stretched across the box, components times 256.
-    std::vector<std::uint16_t> wide[2] = {std::vector<std::uint16_t>(3u * box_w),
-                                          std::vector<std::uint16_t>(3u * box_w)};
+    // Two source rows, each already stretched across the box.
+    std::vector<std::uint32_t> packed(f.width);
+    std::vector<std::uint32_t> wide[2] = {std::vector<std::uint32_t>(std::size_t(box_w)),
+                                          std::vector<std::uint32_t>(std::size_t(box_w))};
     int wide_row[2] = {-1, -1};
-    auto stretched = [&](int sy) -> const std::uint16_t* {
+    auto stretched = [&](int sy) -> const std::uint32_t* {
         for (int i = 0; i < 2; ++i)
             if (wide_row[i] == sy) return wide[i].data();
         const int i = wide_row[0] < wide_row[1] ? 0 : 1;  // rows only move down
         const std::uint8_t* src = &f.rgb[std::size_t(sy) * f.width * 3];
-        std::uint16_t* out = wide[i].data();
+        for (std::uint32_t x = 0; x < f.width; ++x) packed[x] = pack(src + 3 * x, l);
+        std::uint32_t* out = wide[i].data();
         for (int x = 0; x < box_w; ++x) {
             const linear_tap t = column[x];
-            const std::uint8_t* a = src + 3 * t.first;
-            const std::uint8_t* b = src + 3 * t.second;
-            for (int c = 0; c < 3; ++c)
-                out[3 * x + c] = std::uint16_t(a[c] * (256 - t.weight) + b[c] * t.weight);
+            out[x] = blend(packed[t.first], packed[t.second], std::uint32_t(t.weight));
         }
         wide_row[i] = sy;
         return out;
     };
     for (int y = row_begin; y < row_end; ++y) {
         const linear_tap t = linear_tap_for(y, box_h, int(f.height));
-        const std::uint16_t* a = stretched(t.first);
-        const std::uint16_t* b = stretched(t.second);
+        const std::uint32_t* a = stretched(t.first);
         std::uint32_t* out = dst + std::ptrdiff_t(y) * pitch_px;
-        for (int x = 0; x < box_w; ++x) {
-            std::uint8_t rgb[3];
-            for (int c = 0; c < 3; ++c)
-                rgb[c] = std::uint8_t((std::uint32_t(a[3 * x + c]) * (256 - t.weight) +
-                                       std::uint32_t(b[3 * x + c]) * t.weight + 32768) >> 16);
-            out[x] = pack(rgb, l);
+        if (t.weight == 0) {
+            std::memcpy(out, a, std::size_t(box_w) * 4);
+            continue;
         }
+        const std::uint32_t* b = stretched(t.second);
+        blend_row(a, b, std::uint32_t(t.weight), out, box_w);
     }
 }
 
@@ -205,6 +230,8 @@ struct window::state {
     bool have_shown = false;
     bool redraw = true;       // the whole window must be drawn again
     std::vector<std::uint32_t> convert;  // for window surfaces that are not 32-bit
+    const SDL_Surface* last_surface = nullptr;  // a new one starts out blank
+    int last_surface_w = 0, last_surface_h = 0;
 
     bool held[SDL_NUM_SCANCODES] = {};
     bool swallowed[SDL_NUM_SCANCODES] = {};  // Alt+Enter, F12: their releases are ours too
@@ -238,14 +265,13 @@ std::unique_ptr<window> window::open(const window_options& options, std::string&
     if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); !chosen || !*chosen) {
         const std::string drivers = video_drivers();
         if (drivers.empty()) {
-            error = "no display to open a window on (DISPLAY is not set); --headless runs without one";
+            error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
             return nullptr;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window (") + SDL_GetError() +
-                "); --headless runs without a display";
+        error = std::string("no display: ") + SDL_GetError();
         return nullptr;
     }
     auto s = std::make_unique<state>();
@@ -261,7 +287,7 @@ std::unique_ptr<window> window::open(const window_options& options, std::string&
     s->win = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               scale * base_w, scale * base_h, flags);
     if (!s->win) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(s->win, base_w / 4, base_h / 4);
@@ -281,7 +307,7 @@ std::unique_ptr<window> window::open(const window_options& options, std::string&
         s->path = render_path::accelerated;
     } else {
         if (!SDL_GetWindowSurface(s->win)) {
-            error = std::string("cannot draw in the window: ") + SDL_GetError();
+            error = std::string("cannot draw in it: ") + SDL_GetError();
             return nullptr;
         }
         s->path = render_path::surface;
@@ -354,6 +380,12 @@ void window::state::wait_refresh() {
 void window::state::draw_surface(int first_row, int last_row) {
     SDL_Surface* surface = SDL_GetWindowSurface(win);  // made anew after a resize
     if (!surface) return;
+    if (surface != last_surface || surface->w != last_surface_w || surface->h != last_surface_h) {
+        redraw = true;  // resized before its event came through
+        last_surface = surface;
+        last_surface_w = surface->w;
+        last_surface_h = surface->h;
+    }
     const rect box = letterbox(surface->w, surface->h, int(shown.height), options.integer_scale);
     row_span rows{0, box.h - 1};
     if (!redraw) rows = box_rows_for(int(shown.height), box.h, first_row, last_row, options.smooth);

@@ -15,7 +15,6 @@
 // into a quit request, which poll() reports.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,8 +59,9 @@ rect letterbox(int window_w, int window_h, int frame_rows, bool integer_scale);
 
 class window {
 public:
-    // Opens the window, or returns null with a one-line reason in `error` (no display,
-    // SDL cannot start its video, the window cannot be made).
+    // Opens the window, or returns null with the reason in `error`, one line without a
+    // full stop, to follow "cannot open a window": "no display: ..." when there is none
+    // (or SDL cannot reach it), else what SDL said.
     static std::unique_ptr<window> open(const window_options& options, std::string& error);
     ~window();
     window(const window&) = delete;
@@ -69,7 +69,8 @@ public:
 
     // Shows `frame`. Work is done only for what changed since the last call, or after
     // the window was resized, exposed or switched to or from fullscreen. With vsync it
-    // returns after the host's next refresh; else at once.
+    // returns after the host's next refresh (on the surface path, which has no vsync of
+    // its own, by the clock at the display's refresh rate); else at once.
     void present(const image& frame);
 
     // The events since the last call. Waits up to `wait_ms` for the first one when there
@@ -96,7 +97,7 @@ private:
 // CPU scaling for the surface path; tests call it directly. Writes rows [row_begin,
 // row_end) of a `box.w` x `box.h` picture of `frame` into `dst` (pitch in pixels, row 0
 // of the box at dst), each pixel as r << r_shift | g << g_shift | b << b_shift.
-struct pixel_layout {
+struct pixel_layout {  // 8-bit lanes: each shift a multiple of 8
     int r_shift = 16, g_shift = 8, b_shift = 0;
     std::uint32_t fixed_bits = 0;  // e.g. an alpha channel set to opaque
 };

@@ -134,12 +134,12 @@ bool have_display() {
     return false;
 }
 
-TEST(no_display, opening_says_so_in_one_line_and_points_to_headless) {
+TEST(no_display, opening_says_so_in_one_line) {
     if (have_display()) GTEST_SKIP() << "there is a display";
     std::string error;
     auto w = host::window::open({}, error);
     EXPECT_EQ(w, nullptr);
-    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("no display", 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
