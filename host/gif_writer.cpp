@@ -82,7 +82,11 @@ std::string gif_writer::open(const std::string& path, const gif_options& options
     options_.min_delay_cs = std::max(options.min_delay_cs, 1);
     path_ = path;
 
-    std::string name = path + ".tmp.XXXXXX";
+    // Hidden, beside the target, as the other files that appear whole are written.
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = dir + "." + base + ".tmp-XXXXXX";
     const int fd = mkstemp(name.data());
     if (fd < 0) return "cannot create a file beside " + path + ": " + errno_text();
     temp_path_ = name;
@@ -318,6 +322,11 @@ bool gif_writer::put_frame(const box& b, std::uint16_t delay_cs, const std::uint
         fill_gif_colours(colours, table, table_size);
         map = GifMakeMapObject(table_size_for(table_size), colours);
         if (!map) return fail("out of memory for a GIF colour table");
+    }
+    if (!map && gif_->Image.ColorMap) {
+        // giflib drops the previous frame's table here without freeing it.
+        GifFreeMapObject(gif_->Image.ColorMap);
+        gif_->Image.ColorMap = nullptr;
     }
     const int put = EGifPutImageDesc(gif_, int(b.left), int(b.top), int(b.width), int(b.height),
                                      false, map);
