@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -28,10 +29,30 @@ namespace {
 struct handover {
     std::mutex lock;
     image latest;              // the newest finished frame
+    emu::picoseconds latest_ps = 0;  // its retrace time
     std::uint64_t number = 0;  // how many frames have been handed over
     std::vector<key_event> keys;  // typed since the last frame boundary
     std::atomic<bool> program_done{false};
     int status = 0;
+};
+
+// BBS_PRESENT_LOG=FILE makes the window log each presentation as "wall_ns virtual_ps"
+// (CLOCK_REALTIME nanoseconds, the frame's retrace time): what bench/window measures.
+struct present_log {
+    std::FILE* file = nullptr;
+    present_log() {
+        if (const char* path = std::getenv("BBS_PRESENT_LOG")) file = std::fopen(path, "w");
+    }
+    ~present_log() {
+        if (file) std::fclose(file);
+    }
+    void note(emu::picoseconds frame_ps) const {
+        if (!file) return;
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::fprintf(file, "%lld %lld\n", (long long)now.tv_sec * 1'000'000'000LL + now.tv_nsec, (long long)frame_ps);
+        std::fflush(file);
+    }
 };
 
 std::string screenshot_name() {
@@ -82,6 +103,7 @@ int run_windowed(const options& o, const font& glyphs, capture& out) {
             {
                 std::lock_guard<std::mutex> hold(shared.lock);
                 std::swap(shared.latest, frame_pixels);
+                shared.latest_ps = f.retrace_ps;
                 ++shared.number;
                 keys.swap(shared.keys);
             }
@@ -102,6 +124,8 @@ int run_windowed(const options& o, const font& glyphs, capture& out) {
 
     std::uint64_t shown = 0;
     image showing;
+    emu::picoseconds showing_ps = 0;
+    const present_log log;
     while (!shared.program_done) {
         const window_events ev = win->poll(o.vsync ? 0 : -1);
         if (ev.quit) stop_now();  // closing the window ends the run there, with status 0
@@ -111,11 +135,15 @@ int run_windowed(const options& o, const font& glyphs, capture& out) {
             shared.keys.insert(shared.keys.end(), ev.keys.begin(), ev.keys.end());
             if (shared.number != shown) {
                 showing = shared.latest;
+                showing_ps = shared.latest_ps;
                 shown = shared.number;
                 fresh = true;
             }
         }
-        if (fresh || o.vsync) win->present(showing);
+        if (fresh || o.vsync) {
+            win->present(showing);
+            if (fresh) log.note(showing_ps);
+        }
         if (ev.screenshot && showing.width > 0) {
             const write_result r = write_png(showing, screenshot_name());
             if (!r) std::fprintf(stderr, "bbs-intro: %s\n", r.error.c_str());

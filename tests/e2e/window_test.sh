@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The real window under Xvfb, driven the way a person drives it: xdotool types the keys,
+# the screen is read back with xwd. Usage: window_test.sh BBS_INTRO CASE
+#   keys     a key after 3 s leaves the scene, Esc 2 s later ends the page: status 0,
+#            the scene and then the page on the screen, about 5 s in all
+#   close    closing the window mid-run ends it at once with status 0, and the
+#            recording it was making is a whole GIF
+#   sigterm  SIGTERM during a headless --record leaves a whole GIF or none, no temp file
+set -euo pipefail
+exe=$1
+case_name=$2
+work=$(mktemp -d)
+cleanup() { [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start_display() {
+  display=:$((200 + RANDOM % 300))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+  export DISPLAY=$display
+}
+
+# Counts the pixels of a screen grab (PPM) that match a test on r, g, b.
+count_pixels() {  # file python-expression
+  python3 - "$1" "$2" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+# binary PPM: P6\n<w> <h>\n<max>\n<bytes>
+parts = data.split(b'\n', 3)
+w, h = map(int, parts[1].split())
+px = parts[3]
+test = eval('lambda r, g, b: ' + sys.argv[2])
+print(sum(1 for i in range(0, w * h * 3, 3) if test(px[i], px[i + 1], px[i + 2])))
+PY
+}
+
+grab() { import -window root -display "$DISPLAY" -depth 8 ppm:"$1"; }
+
+# Asks the window to close, as a window manager does when its close button is clicked.
+close_window() {
+  /usr/bin/python3 - <<'PY'
+from Xlib import X, display, protocol
+d = display.Display()
+root = d.screen().root
+atom = d.intern_atom
+def windows(w):
+    yield w
+    for c in w.query_tree().children:
+        yield from windows(c)
+for w in windows(root):
+    name = w.get_wm_name() or ''
+    if 'JOVRE' in name:
+        ev = protocol.event.ClientMessage(window=w, client_type=atom('WM_PROTOCOLS'),
+                                          data=(32, [atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0]))
+        w.send_event(ev)
+d.flush()
+PY
+}
+
+wait_window() {
+  for _ in $(seq 100); do
+    xdotool search --name "JOVRE" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  fail "no window appeared"
+}
+
+gif_is_whole() {  # a GIF that decodes to the end, or no file at all
+  [ -e "$1" ] || return 0
+  python3 - "$1" <<'PY'
+import sys
+d = open(sys.argv[1], 'rb').read()
+assert d[:6] == b'GIF89a', 'not a GIF'
+assert d.endswith(b';'), 'no trailer: the GIF was cut off'
+PY
+}
+
+case "$case_name" in
+keys)
+  start_display
+  t0=$(date +%s.%N)
+  "$exe" --console screen --no-page-echo >/dev/null 2>"$work/err" &
+  pid=$!
+  wait_window
+  sleep 3
+  grab "$work/scene.ppm"
+  gold=$(count_pixels "$work/scene.ppm" 'r > 150 and g > 100 and b < 90')
+  [ "$gold" -gt 2000 ] || fail "no gold logo on the screen ($gold pixels)"
+  xdotool key space
+  sleep 2
+  grab "$work/page.ppm"
+  grey=$(count_pixels "$work/page.ppm" 'r == g == b and r > 150')
+  magenta=$(count_pixels "$work/page.ppm" 'r > 100 and g < 30 and b > 100')
+  [ "$grey" -gt 2000 ] || fail "no page text on the screen ($grey pixels)"
+  [ "$magenta" -gt 2000 ] || fail "no copper bar on the screen ($magenta pixels)"
+  xdotool key Escape
+  status=0
+  wait "$pid" || status=$?
+  t1=$(date +%s.%N)
+  [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
+  python3 -c "import sys; t = $t1 - $t0; sys.exit(0 if 4.5 < t < 9 else 1)" || fail "the run took $(python3 -c "print($t1 - $t0)") s, expected about 5"
+  ;;
+close)
+  start_display
+  "$exe" --console screen --record "$work/run.gif" >/dev/null 2>"$work/err" &
+  pid=$!
+  wait_window
+  sleep 2
+  close_window
+  status=0
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "still running after its window was closed"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status after closing: $(cat "$work/err")"
+  [ -s "$work/run.gif" ] || fail "no recording"
+  gif_is_whole "$work/run.gif" || fail "broken recording"
+  ;;
+sigterm)
+  "$exe" --headless --console screen --keys "" --until 900s --record "$work/run.gif" >/dev/null 2>"$work/err" &
+  pid=$!
+  sleep 0.5
+  kill -TERM "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+  gif_is_whole "$work/run.gif" || fail "broken recording"
+  leftover=$(find "$work" -type f -name '.*' || true)
+  [ -z "$leftover" ] || fail "left behind: $leftover"
+  ;;
+*) fail "unknown case $case_name" ;;
+esac
+echo "ok: $case_name"
