@@ -5,6 +5,7 @@
 #include "host/gif_writer.h"
 #include "host/png_writer.h"
 #include "host/raster.h"
+#include "platform/emulated/timing.h"
 
 namespace host {
 
@@ -64,12 +65,14 @@ void capture::on_frame(const emu::frame& f) {
     }
 }
 
-std::string capture::finish() {
+std::string capture::finish(emu::picoseconds end) {
     for (const auto& s : screenshots_)
         if (have_last_) write_screenshot(last_, s.path);
     screenshots_.clear();
     if (gif_) {
-        const std::string e = gif_->finish(last_retrace_ps_);
+        // The last frame stays up for at least one refresh.
+        const emu::picoseconds one_frame = emu::timing::ps_per_s * 10'000 / 700'863;
+        const std::string e = gif_->finish(std::max(end, last_retrace_ps_ + one_frame));
         if (!e.empty() && error_.empty()) error_ = e;
         gif_.reset();
     }

@@ -28,8 +28,9 @@ public:
 
     void on_frame(const emu::frame& f);
     // Writes what is still owed (screenshots later than the last frame get the last
-    // frame) and completes the recording. Returns the first error, or "".
-    std::string finish();
+    // frame) and completes the recording at virtual time `end`. Returns the first error,
+    // or "".
+    std::string finish(emu::picoseconds end);
     // A run cut short by a signal: the recording is dropped, no half-written file stays.
     void abandon();
 

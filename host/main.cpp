@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/capture.h"
+#include "platform/emulated/machine.h"
 #include "host/font.h"
 #include "host/headless.h"
 #include "host/options.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     if (!out.error().empty()) return fail(out.error());
     const int status = o.headless ? host::run_headless(o, out) : host::run_windowed(o, *glyphs, out);
     if (status == 2 && !o.headless) return status;  // no window: said so already
-    if (const std::string e = out.finish(); !e.empty()) {
+    if (const std::string e = out.finish(emu::the_machine().now()); !e.empty()) {
         fail(e);
         return status == 0 ? 1 : status;
     }

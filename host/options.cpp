@@ -289,8 +289,8 @@ Window:
   --smooth                  smooth the scaled picture instead of sharp pixels
   --vsync                   show the latest frame at the monitor's own refresh
   --no-page-echo            do not copy the final page to the terminal when
-                            the run ends (it is copied only when standard
-                            output is a terminal and the page went to the screen)
+                            the run ends (done only when standard output is
+                            a terminal and the page went to the screen)
 
   -h, --help                this text
   --version                 the version

@@ -56,7 +56,7 @@ void prepare_machine(const options& o, bool scripted, capture& out, std::functio
 bool stop_was_requested() { return stop_requested; }
 
 void end_run(capture& out, int status) {
-    const std::string e = out.finish();
+    const std::string e = out.finish(emu::the_machine().now());
     if (!e.empty()) {
         std::fprintf(stderr, "bbs-intro: %s\n", e.c_str());
         if (status == 0) status = 1;
