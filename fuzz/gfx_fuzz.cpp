@@ -131,8 +131,7 @@ void start_machine() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     start_machine();
-    // Every byte starts out different from its neighbours, so a stray write of any
-    // colour is seen.
+    // Memory starts out varied, so that a stray write of any colour shows.
     for (std::uint32_t a = 0; a < fuzz::memory_bytes; ++a) fuzz::real_memory()[a] = guard_byte(a * 7 + 3);
     shadow.capture_baseline();
     return 0;
