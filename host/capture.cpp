@@ -1,6 +1,8 @@
 #include "host/capture.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "host/gif_writer.h"
 #include "host/png_writer.h"
@@ -11,6 +13,11 @@ namespace host {
 
 capture::capture(const options& o, const font* glyphs) : frames_dir_(o.frames_dir), glyphs_(glyphs) {
     for (const auto& s : o.screenshots) screenshots_.push_back({s.when, s.path});
+    if (!frames_dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(frames_dir_, ec);
+        if (ec) error_ = "cannot make " + frames_dir_ + ": " + ec.message();
+    }
     if (!o.record_path.empty()) {
         gif_ = std::make_unique<gif_writer>();
         error_ = gif_->open(o.record_path);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +85,20 @@ TEST(cli, the_same_script_gives_identical_frames) {
         fs::remove_all(d);
     }
     EXPECT_EQ(shots[0], shots[1]);
+}
+
+TEST(cli, frames_go_to_numbered_pngs_in_a_directory_made_for_them) {
+    const fs::path d = scratch("frames");
+    ASSERT_EQ(run("--headless --console screen --keys \"\" --until 0.2s --frames " + (d / "new").string()).status, 0);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(d / "new")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    // 0.2 s at 70.09 frames a second, and the frame the first mode switch cut short.
+    ASSERT_GE(names.size(), 14u);
+    ASSERT_LE(names.size(), 16u);
+    EXPECT_EQ(names.front(), "frame-000000.png");
+    EXPECT_EQ(names[13], "frame-000013.png");
+    fs::remove_all(d);
 }
 
 TEST(cli, until_stops_a_run_that_would_go_on) {
