@@ -134,8 +134,8 @@ constexpr option_spec table[] = {
 constexpr std::size_t option_count = sizeof table / sizeof table[0];
 
 const option_spec* find_option(std::string_view name) {
-    for (const option_spec& spec : table)
-        if (spec.name == name) return &spec;
+    for (const option_spec& rule : table)
+        if (rule.name == name) return &rule;
     return nullptr;
 }
 
@@ -198,26 +198,26 @@ parsed<options> parse_options(std::span<const std::string_view> args) {
 
         const auto eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
-        const option_spec* spec = find_option(name);
-        if (!spec) return fail("unknown option " + in_quotes(name) + " (see --help)");
+        const option_spec* rule = find_option(name);
+        if (!rule) return fail("unknown option " + in_quotes(name) + " (see --help)");
 
         std::string_view value;
         if (eq != std::string_view::npos) {
-            if (spec->arg == takes::nothing) return fail(std::string(name) + " takes no value");
+            if (rule->arg == takes::nothing) return fail(std::string(name) + " takes no value");
             value = arg.substr(eq + 1);
-        } else if (spec->arg != takes::nothing) {
+        } else if (rule->arg != takes::nothing) {
             if (i + 1 == args.size() || args[i + 1].starts_with("--"))
                 return fail(std::string(name) + " needs a value");
             value = args[++i];
         }
-        if (spec->arg == takes::value && value.empty())
+        if (rule->arg == takes::value && value.empty())
             return fail(std::string(name) + " needs a value");
 
-        const std::size_t index = std::size_t(spec - table);
-        if (seen[index] && !spec->repeatable) return fail(std::string(name) + " given twice");
+        const std::size_t index = std::size_t(rule - table);
+        if (seen[index] && !rule->repeatable) return fail(std::string(name) + " given twice");
         seen[index] = true;
 
-        if (std::string why = spec->apply(o, value); !why.empty())
+        if (std::string why = rule->apply(o, value); !why.empty())
             return fail(std::string(name) + ": " + why);
         if (o.help || o.version) return out;
     }
