@@ -65,48 +65,35 @@ TEST_F(machine_test, input_status_bits_follow_the_beam) {
     }
 }
 
-// The jumping poll must land on exactly the read that a loop of single reads would.
+// The jumping poll must land on exactly the read that a loop of single reads would, from
+// anywhere in the frame, for every bit and both read widths.
 TEST_F(machine_test, polls_match_read_by_read_loops) {
-    struct poll_case { std::uint8_t mode, mask, want; int skip_us; };
-    const poll_case cases[] = {
-        {0x13, 0x08, 0x08, 0}, {0x13, 0x08, 0x00, 3},  {0x03, 0x01, 0x00, 7},
-        {0x03, 0x01, 0x01, 11}, {0x13, 0x01, 0x01, 13100}, {0x03, 0x08, 0x00, 13170},
+    const auto fresh = [](std::uint8_t mode, picoseconds skip) {
+        m().reset();
+        pc::bios_set_video_mode(mode);
+        m().idle_until(m().now() + skip);
     };
-    for (const auto& c : cases) {
-        m().reset();
-        pc::bios_set_video_mode(c.mode);
-        pc::delay_ms(0);
-        m().idle_until(m().now() + c.skip_us * timing::ps_per_us);
-        const picoseconds begin = m().now();
-        std::uint8_t slow;
-        do slow = pc::in8(status_port);
-        while ((slow & c.mask) != c.want);
-        const picoseconds slow_end = m().now();
+    for (std::uint8_t mode : {0x13, 0x03})
+        for (picoseconds skip = 0; skip < 14'300 * timing::ps_per_us; skip += 239 * timing::ps_per_us + 1'234)
+            for (auto [mask, want] : {std::pair{0x08, 0x08}, {0x08, 0x00}, {0x01, 0x00}, {0x01, 0x01}}) {
+                fresh(mode, skip);
+                std::uint8_t slow;
+                do slow = pc::in8(status_port);
+                while ((slow & mask) != want);
+                const picoseconds slow_end = m().now();
+                fresh(mode, skip);
+                EXPECT_EQ(pc::in8_until(status_port, std::uint8_t(mask), std::uint8_t(want)), slow);
+                ASSERT_EQ(m().now(), slow_end) << "mode " << int(mode) << " mask " << mask << " skip " << skip;
 
-        m().reset();
-        pc::bios_set_video_mode(c.mode);
-        pc::delay_ms(0);
-        m().idle_until(m().now() + c.skip_us * timing::ps_per_us);
-        ASSERT_EQ(m().now(), begin);
-        const std::uint8_t fast = pc::in8_until(status_port, c.mask, c.want);
-        EXPECT_EQ(fast, slow);
-        EXPECT_EQ(m().now(), slow_end) << "mode " << int(c.mode) << " mask " << int(c.mask);
-
-        m().reset();
-        pc::bios_set_video_mode(c.mode);
-        pc::delay_ms(0);
-        m().idle_until(m().now() + c.skip_us * timing::ps_per_us);
-        std::uint16_t slow16;
-        do slow16 = pc::in16(status_port);
-        while ((slow16 & c.mask) != c.want);
-        const picoseconds slow16_end = m().now();
-        m().reset();
-        pc::bios_set_video_mode(c.mode);
-        pc::delay_ms(0);
-        m().idle_until(m().now() + c.skip_us * timing::ps_per_us);
-        EXPECT_EQ(pc::in16_until(status_port, c.mask, c.want), slow16);
-        EXPECT_EQ(m().now(), slow16_end);
-    }
+                fresh(mode, skip);
+                std::uint16_t slow16;
+                do slow16 = pc::in16(status_port);
+                while ((slow16 & mask) != want);
+                const picoseconds slow16_end = m().now();
+                fresh(mode, skip);
+                EXPECT_EQ(pc::in16_until(status_port, std::uint16_t(mask), std::uint16_t(want)), slow16);
+                ASSERT_EQ(m().now(), slow16_end) << "mode " << int(mode) << " mask " << mask << " skip " << skip;
+            }
 }
 
 TEST_F(machine_test, text_mode_shows_400_display_periods_between_retraces) {
