@@ -1,0 +1,80 @@
+// The emulated PC's insides, shared by machine.cpp (frames, modes, the host's side) and
+// ports.cpp (what the program calls). Nothing outside platform/emulated/ includes this.
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <map>
+#include <string_view>
+
+#include "platform/emulated/console.h"
+#include "platform/emulated/crt.h"
+#include "platform/emulated/dac.h"
+#include "platform/emulated/keyboard.h"
+#include "platform/emulated/machine.h"
+#include "platform/emulated/timing.h"
+#include "platform/pc.h"
+
+namespace emu {
+
+inline constexpr picoseconds never = std::numeric_limits<picoseconds>::max();
+
+inline constexpr std::uint16_t port_keyboard_data = 0x60;
+inline constexpr std::uint16_t port_pel_mask = 0x3C6;
+inline constexpr std::uint16_t port_dac_read_index = 0x3C7;
+inline constexpr std::uint16_t port_dac_write_index = 0x3C8;
+inline constexpr std::uint16_t port_dac_data = 0x3C9;
+inline constexpr std::uint16_t port_input_status_1 = 0x3DA;
+
+inline std::uint8_t* video_memory(std::uint8_t mode) {
+    return pc::detail::linear(mode == 0x13 ? pc::graphics_memory : pc::text_memory);
+}
+
+struct machine::state {
+    picoseconds now = 0;
+    crt beam;
+    dac colours;
+    keyboard keys;
+    bool interrupts = true;
+    std::uint8_t mode = 0x03;
+    text_state text;
+    cursor_pos cursor;
+    console_target console = console_target::screen;
+    std::function<void(std::string_view)> stdout_sink;
+    std::function<void(const frame&)> frame_sink;
+    picoseconds deadline = never;
+    std::function<void()> on_deadline;
+    std::multimap<std::uint64_t, std::pair<key, picoseconds>> frame_keys;  // key, hold
+
+    // Frames. `beam_frame` is the frame of the beam's timeline whose next boundary is due:
+    // its display start, or its display end once `in_display`.
+    std::uint64_t beam_frame = 0;
+    bool in_display = false;
+    picoseconds boundary = 0;
+    std::uint64_t frames_started = 0;  // numbers every displayed frame since power-on
+    std::uint64_t frames_completed = 0;
+    std::uint64_t frames_in_mode = 0;  // for the text cursor's blink
+    frame current;
+    bool current_recorded = false;  // the sink was there when `current` began
+
+    picoseconds next_due = 0;  // the earliest boundary or deadline
+
+    void update_next_due() { next_due = std::min(boundary, deadline); }
+    void at_now() {
+        if (now >= next_due) process_due();
+    }
+    void process_due();
+    void start_display();
+    void end_display();
+    void start_mode(std::uint8_t new_mode);
+    void load_mode_defaults(std::uint8_t new_mode);
+    void start_beam(picoseconds epoch);
+    void keyboard_to_now() { keys.advance_to(now, interrupts); }
+    void spend(picoseconds cost) {
+        now += cost;
+        at_now();
+    }
+    void record_dac_change(int entry);
+};
+
+}  // namespace emu
