@@ -13,18 +13,14 @@ namespace gfx::detail {
 inline std::uint32_t replicate(std::uint8_t colour) { return colour * 0x01010101u; }
 
 inline void fill_dwords(pc::far_ptr& dst, std::uint16_t dwords, std::uint32_t pattern) {
-    for (; dwords != 0; --dwords) {
-        pc::far_write32(dst, pattern);
-        dst = pc::far_add(dst, 4);
-    }
+    pc::far_fill32(dst, pattern, dwords);
+    dst = pc::far_add(dst, std::uint16_t(4 * dwords));
 }
 
 inline void copy_dwords(pc::far_ptr& dst, pc::far_ptr& src, std::uint16_t dwords) {
-    for (; dwords != 0; --dwords) {
-        pc::far_write32(dst, pc::far_read32(src));
-        dst = pc::far_add(dst, 4);
-        src = pc::far_add(src, 4);
-    }
+    pc::far_copy32(dst, src, dwords);
+    dst = pc::far_add(dst, std::uint16_t(4 * dwords));
+    src = pc::far_add(src, std::uint16_t(4 * dwords));
 }
 
 inline void fill_run(pc::far_ptr& dst, std::uint16_t bytes, std::uint32_t pattern) {

@@ -41,6 +41,29 @@ inline std::uint32_t far_read32(far_ptr p) {
 }
 inline void far_write32(far_ptr p, std::uint32_t v) { std::memcpy(detail::linear(p), &v, 4); }
 
+// String moves, as REP STOSD and REP MOVSD make them: `dwords` double-words at ascending
+// offsets, each offset wrapping inside its segment like any other.
+inline void far_fill32(far_ptr dst, std::uint32_t value, std::uint16_t dwords) {
+    if (dst.offset + 4u * dwords <= 0x10000u) {
+        std::uint8_t* d = detail::linear(dst);
+        for (std::uint32_t i = 0; i < dwords; ++i) std::memcpy(d + 4 * i, &value, 4);
+        return;
+    }
+    for (; dwords != 0; --dwords, dst = far_add(dst, 4)) far_write32(dst, value);
+}
+inline void far_copy32(far_ptr dst, far_ptr src, std::uint16_t dwords) {
+    const std::uint8_t* s = detail::linear(src);
+    std::uint8_t* d = detail::linear(dst);
+    const std::uint32_t bytes = 4u * dwords;
+    const bool wraps = dst.offset + bytes > 0x10000u || src.offset + bytes > 0x10000u;
+    const bool overlaps = d != s && d < s + bytes && s < d + bytes;  // ascending order would show
+    if (!wraps && !overlaps) {
+        std::memmove(d, s, bytes);
+        return;
+    }
+    for (; dwords != 0; --dwords, dst = far_add(dst, 4), src = far_add(src, 4)) far_write32(dst, far_read32(src));
+}
+
 // Reserves `bytes` of static memory that begin at offset 0 of a segment of their own,
 // zeroed, or filled from `initial` when it is not null. Called only while the program
 // loads (from the initialisers of namespace-scope constants, see PC_FAR_STATIC).
