@@ -16,8 +16,7 @@ void crt::start(const timing::crt_mode& mode, picoseconds epoch) {
     mode_ = &mode;
     graphics_ = &mode == &timing::mode_13h;
     epoch_ = epoch;
-    frame_ = std::numeric_limits<std::uint64_t>::max();
-    frame_start_ = frame_end_ = epoch;
+    located_ = false;
     locate(epoch);
 }
 
@@ -27,9 +26,7 @@ picoseconds crt::time_of(std::uint64_t k, std::uint64_t dot) const {
     return epoch_ + picoseconds((num + mode_->dot_hz - 1) / mode_->dot_hz);
 }
 
-void crt::locate(picoseconds t) {
-    if (t >= frame_start_ && t < frame_end_ && frame_ != std::numeric_limits<std::uint64_t>::max())
-        return;
+void crt::relocate(picoseconds t) {
     const __int128 elapsed = t < epoch_ ? 0 : __int128(t - epoch_);
     const __int128 frame_ps_num = __int128(mode_->dots_per_frame()) * ps_per_s;  // / dot_hz
     std::uint64_t k = std::uint64_t(elapsed * mode_->dot_hz / frame_ps_num);
@@ -38,6 +35,7 @@ void crt::locate(picoseconds t) {
     while (k > 0 && time_of(k, 0) > t) --k;
     while (time_of(k + 1, 0) <= t) ++k;
     frame_ = k;
+    located_ = true;
     frame_start_ = time_of(k, 0);
     frame_end_ = time_of(k + 1, 0);
     const __int128 exact_start = __int128(k) * mode_->dots_per_frame() * ps_per_s;

@@ -46,7 +46,11 @@ public:
     probe_result probe(picoseconds t, std::uint8_t mask, std::uint8_t want);
 
 private:
-    void locate(picoseconds t);  // make t fall inside the cached frame
+    // Makes t fall inside the cached frame; inline, since every status read asks.
+    void locate(picoseconds t) {
+        if (t < frame_start_ || t >= frame_end_ || !located_) relocate(t);
+    }
+    void relocate(picoseconds t);
     picoseconds time_in_frame(std::uint64_t dot) const;  // dot of the cached frame, may run past it
 
     const timing::crt_mode* mode_ = &timing::mode_03h;
@@ -55,6 +59,7 @@ private:
     std::uint64_t frame_ = 0;       // cached frame index
     picoseconds frame_start_ = 0;   // its first dot
     picoseconds frame_end_ = 0;     // the next frame's first dot
+    bool located_ = false;
     std::int64_t rem_ = 0;          // (frame_start_ - epoch_) * dot_hz - first dot * 1e12
 };
 
