@@ -46,6 +46,10 @@ inline void far_write32(far_ptr p, std::uint32_t v) { std::memcpy(detail::linear
 inline void far_fill32(far_ptr dst, std::uint32_t value, std::uint16_t dwords) {
     if (dst.offset + 4u * dwords <= 0x10000u) {
         std::uint8_t* d = detail::linear(dst);
+        if (value == (value & 0xFF) * 0x01010101u) {  // one colour in all four bytes
+            std::memset(d, int(value & 0xFF), 4u * dwords);
+            return;
+        }
         for (std::uint32_t i = 0; i < dwords; ++i) std::memcpy(d + 4 * i, &value, 4);
         return;
     }
