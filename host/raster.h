@@ -12,7 +12,9 @@
 // 03h and 13h register tables.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "host/font.h"
 #include "host/image.h"
@@ -40,5 +42,67 @@ constexpr std::uint8_t dac_to_8bit(std::uint8_t v) {
 // cursor_start..cursor_end with the foreground colour while it is on. The border
 // (overscan) is not part of the picture.
 bool rasterize(const emu::frame& f, const font& glyphs, image& out);
+
+// The same picture for a window: a pixel per 32-bit word, 0x00RRGGBB (red in bits
+// 16-23, which is how X11 and most 32-bit surfaces lay it out), rows from the top, no
+// padding.
+struct packed_image {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// The RGB picture of a packed one (a screenshot of what the window shows).
+void unpack(const packed_image& in, image& out);
+
+// Columns first..last of one row; none when last < first.
+struct column_span {
+    std::int32_t first = 0, last = -1;
+    bool empty() const { return last < first; }
+    void add(const column_span& o) {
+        if (o.empty()) return;
+        if (empty()) {
+            *this = o;
+            return;
+        }
+        if (o.first < first) first = o.first;
+        if (o.last > last) last = o.last;
+    }
+};
+
+// A packed picture kept up to date from frame to frame, with the pixels that each frame
+// changed: what a window needs to redraw only those. A row whose video memory and DAC (as
+// the beam met it along the row) are what they were in the last frame is not drawn again;
+// a mode 13h row that differs only in memory is drawn only over the bytes that differ.
+// The picture is always what rasterize() draws, packed.
+class live_raster {
+public:
+    // Brings the picture up to `f`. Returns false, leaving the picture empty and nothing
+    // changed, for a frame that rasterize() refuses.
+    bool update(const emu::frame& f, const font& glyphs);
+
+    const packed_image& picture() const { return picture_; }
+    // Per picture row, the columns that the last update changed: every pixel of every row
+    // when the size changed or nothing was drawn before.
+    const std::vector<column_span>& changed() const { return changed_; }
+    // Whether the last update changed any pixel.
+    bool any_changed() const { return any_changed_; }
+
+private:
+    packed_image picture_;
+    std::vector<column_span> changed_;
+    bool any_changed_ = false;
+    std::vector<std::uint32_t> line_;  // one row drawn before it is compared
+
+    // The last frame drawn, as far as its pixels depend on it.
+    bool have_last_ = false;
+    std::uint8_t last_mode_ = 0;
+    std::uint32_t last_dots_per_line_ = 0;
+    std::uint8_t last_pel_mask_ = 0;
+    std::array<std::uint8_t, 768> last_palette_{};
+    std::vector<emu::dac_change> last_changes_;
+    std::vector<std::uint8_t> last_memory_;
+    emu::text_state last_text_;
+};
 
 }  // namespace host

@@ -40,31 +40,6 @@ linear_tap linear_tap_for(int d, int dst_size, int src_size) {
     return {first, first + 1, weight};
 }
 
-std::uint32_t pack(const std::uint8_t* rgb, const pixel_layout& l) {
-    return std::uint32_t(rgb[0]) << l.r_shift | std::uint32_t(rgb[1]) << l.g_shift |
-           std::uint32_t(rgb[2]) << l.b_shift | l.fixed_bits;
-}
-
-void scale_nearest(const image& f, int box_w, int box_h, int row_begin, int row_end,
-                   const pixel_layout& l, std::uint32_t* dst, int pitch_px) {
-    std::vector<int> column(static_cast<std::size_t>(box_w));
-    for (int x = 0; x < box_w; ++x) column[x] = nearest_tap(x, box_w, int(f.width));
-    std::vector<std::uint32_t> packed(f.width);
-    int packed_row = -1;
-    for (int y = row_begin; y < row_end; ++y) {
-        std::uint32_t* out = dst + std::ptrdiff_t(y) * pitch_px;
-        const int sy = nearest_tap(y, box_h, int(f.height));
-        if (sy == packed_row && y > row_begin) {  // a row shown again: copy it
-            std::memcpy(out, out - pitch_px, std::size_t(box_w) * 4);
-            continue;
-        }
-        const std::uint8_t* src = &f.rgb[std::size_t(sy) * f.width * 3];
-        for (std::uint32_t x = 0; x < f.width; ++x) packed[x] = pack(src + 3 * x, l);
-        packed_row = sy;
-        for (int x = 0; x < box_w; ++x) out[x] = packed[column[x]];
-    }
-}
-
 // Blends two pixels of four 8-bit lanes, `w` of 256 parts of b, two lanes per multiply.
 std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     const std::uint32_t v = 256 - w;
@@ -73,59 +48,114 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return even | odd;
 }
 
-// One row of blends, lane by lane in 16 bits (a*v + b*w stays below 65536), in blocks
-// of a fixed size, which the compiler turns into vector code; the rows never overlap.
-void blend_bytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
-                 std::uint32_t w, std::uint8_t* __restrict out, int bytes) {
-    const std::uint16_t wb = std::uint16_t(w), wa = std::uint16_t(256 - w);
-    constexpr int block = 16;
-    int i = 0;
-    for (; i + block <= bytes; i += block)
-        for (int j = 0; j < block; ++j)
-            out[i + j] = std::uint8_t(std::uint16_t(a[i + j] * wa + b[i + j] * wb) >> 8);
-    for (; i < bytes; ++i) out[i] = std::uint8_t(std::uint16_t(a[i] * wa + b[i] * wb) >> 8);
-}
+// One axis of the box: the source pixels each box pixel is made from, and back, the box
+// pixels each source pixel goes into.
+struct axis_taps {
+    int src = 0, dst = 0;
+    bool smooth = false;
+    std::vector<int> nearest;        // per box pixel
+    std::vector<linear_tap> linear;  // per box pixel, when smooth
+    std::vector<int> lo, hi;  // per source pixel: the first box pixel at or after it, the last up to it
 
-void blend_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w,
-               std::uint32_t* out, int n) {
-    blend_bytes(reinterpret_cast<const std::uint8_t*>(a), reinterpret_cast<const std::uint8_t*>(b),
-                w, reinterpret_cast<std::uint8_t*>(out), 4 * n);
-}
-
-void scale_linear(const image& f, int box_w, int box_h, int row_begin, int row_end,
-                  const pixel_layout& l, std::uint32_t* dst, int pitch_px) {
-    std::vector<linear_tap> column(static_cast<std::size_t>(box_w));
-    for (int x = 0; x < box_w; ++x) column[x] = linear_tap_for(x, box_w, int(f.width));
-    // Two source rows, each already stretched across the box.
-    std::vector<std::uint32_t> packed(f.width);
-    std::vector<std::uint32_t> wide[2] = {std::vector<std::uint32_t>(std::size_t(box_w)),
-                                          std::vector<std::uint32_t>(std::size_t(box_w))};
-    int wide_row[2] = {-1, -1};
-    auto stretched = [&](int sy) -> const std::uint32_t* {
-        for (int i = 0; i < 2; ++i)
-            if (wide_row[i] == sy) return wide[i].data();
-        const int i = wide_row[0] < wide_row[1] ? 0 : 1;  // rows only move down
-        const std::uint8_t* src = &f.rgb[std::size_t(sy) * f.width * 3];
-        for (std::uint32_t x = 0; x < f.width; ++x) packed[x] = pack(src + 3 * x, l);
-        std::uint32_t* out = wide[i].data();
-        for (int x = 0; x < box_w; ++x) {
-            const linear_tap t = column[x];
-            out[x] = blend(packed[t.first], packed[t.second], std::uint32_t(t.weight));
+    void prepare(int src_size, int dst_size, bool smooth_taps) {
+        if (src == src_size && dst == dst_size && smooth == smooth_taps) return;
+        src = src_size, dst = dst_size, smooth = smooth_taps;
+        nearest.resize(std::size_t(dst));
+        linear.resize(smooth ? std::size_t(dst) : 0);
+        lo.assign(std::size_t(src), dst);
+        hi.assign(std::size_t(src), -1);
+        for (int d = 0; d < dst; ++d) {
+            int a, b;
+            if (smooth) {
+                linear[std::size_t(d)] = linear_tap_for(d, dst, src);
+                a = linear[std::size_t(d)].first, b = linear[std::size_t(d)].second;
+            } else {
+                a = b = nearest[std::size_t(d)] = nearest_tap(d, dst, src);
+            }
+            for (int i = a; i <= b; ++i) {
+                lo[std::size_t(i)] = std::min(lo[std::size_t(i)], d);
+                hi[std::size_t(i)] = std::max(hi[std::size_t(i)], d);
+            }
         }
-        wide_row[i] = sy;
-        return out;
-    };
-    for (int y = row_begin; y < row_end; ++y) {
-        const linear_tap t = linear_tap_for(y, box_h, int(f.height));
-        const std::uint32_t* a = stretched(t.first);
-        std::uint32_t* out = dst + std::ptrdiff_t(y) * pitch_px;
-        if (t.weight == 0) {
-            std::memcpy(out, a, std::size_t(box_w) * 4);
-            continue;
-        }
-        const std::uint32_t* b = stretched(t.second);
-        blend_row(a, b, std::uint32_t(t.weight), out, box_w);
+        // A source pixel that no box pixel uses (when shrinking) takes the box pixels
+        // around it, so that a range of source pixels maps to the box pixels between.
+        for (int i = src - 2; i >= 0; --i) lo[std::size_t(i)] = std::min(lo[std::size_t(i)], lo[std::size_t(i + 1)]);
+        for (int i = 1; i < src; ++i) hi[std::size_t(i)] = std::max(hi[std::size_t(i)], hi[std::size_t(i - 1)]);
     }
+
+    // The box pixels made from source pixels first..last (none when last < first).
+    column_span box_pixels(int first, int last) const {
+        if (last < first) return {};
+        const int a = lo[std::size_t(first)], b = hi[std::size_t(last)];
+        return a <= b ? column_span{a, b} : column_span{};
+    }
+};
+
+// A frame's picture drawn into a box of the window: a row at a time, only over the
+// columns asked for, in the surface's pixel layout.
+class box_painter {
+public:
+    void prepare(const packed_image& f, int box_w, int box_h, bool smooth) {
+        columns_.prepare(int(f.width), box_w, smooth);
+        rows_.prepare(int(f.height), box_h, smooth);
+    }
+    const axis_taps& columns() const { return columns_; }
+    const axis_taps& rows() const { return rows_; }
+
+    // Box row y over columns x0..x1. `above` is box row y - 1 when it was drawn just
+    // before over at least these columns; a row that repeats it is copied.
+    void paint_row(const packed_image& f, int y, int x0, int x1, const pixel_layout& l,
+                   std::uint32_t* out, const std::uint32_t* above) {
+        const bool identity = l.r_shift == 16 && l.g_shift == 8 && l.b_shift == 0 && l.fixed_bits == 0;
+        if (rows_.smooth) {
+            identity ? smooth_row<true>(f, y, x0, x1, l, out) : smooth_row<false>(f, y, x0, x1, l, out);
+            return;
+        }
+        const int sy = rows_.nearest[std::size_t(y)];
+        if (above && y > 0 && rows_.nearest[std::size_t(y - 1)] == sy) {
+            std::memcpy(out + x0, above + x0, std::size_t(x1 - x0 + 1) * 4);
+            return;
+        }
+        const std::uint32_t* src = &f.pixels[std::size_t(sy) * f.width];
+        const int* tap = columns_.nearest.data();
+        if (identity) {
+            for (int x = x0; x <= x1; ++x) out[x] = src[tap[x]];
+        } else {
+            for (int x = x0; x <= x1; ++x) out[x] = convert(src[tap[x]], l);
+        }
+    }
+
+private:
+    static std::uint32_t convert(std::uint32_t v, const pixel_layout& l) {
+        return (v >> 16 & 0xFF) << l.r_shift | (v >> 8 & 0xFF) << l.g_shift | (v & 0xFF) << l.b_shift |
+               l.fixed_bits;
+    }
+
+    template <bool identity>
+    void smooth_row(const packed_image& f, int y, int x0, int x1, const pixel_layout& l, std::uint32_t* out) {
+        const linear_tap ty = rows_.linear[std::size_t(y)];
+        const std::uint32_t* a = &f.pixels[std::size_t(ty.first) * f.width];
+        const std::uint32_t* b = &f.pixels[std::size_t(ty.second) * f.width];
+        const auto wy = std::uint32_t(ty.weight);
+        for (int x = x0; x <= x1; ++x) {
+            const linear_tap t = columns_.linear[std::size_t(x)];
+            std::uint32_t v = blend(a[t.first], a[t.second], std::uint32_t(t.weight));
+            if (wy) v = blend(v, blend(b[t.first], b[t.second], std::uint32_t(t.weight)), wy);
+            out[x] = identity ? v : convert(v, l);
+        }
+    }
+
+    axis_taps columns_, rows_;
+};
+
+packed_image packed_copy(const image& f) {
+    packed_image p{f.width, f.height, std::vector<std::uint32_t>(std::size_t(f.width) * f.height)};
+    const std::uint8_t* src = f.rgb.data();
+    for (std::uint32_t& v : p.pixels) {
+        v = std::uint32_t(src[0]) << 16 | std::uint32_t(src[1]) << 8 | src[2];
+        src += 3;
+    }
+    return p;
 }
 
 // ---- choosing the path ----------------------------------------------------------------
@@ -190,10 +220,13 @@ void scale_frame(const image& frame, int box_w, int box_h, int row_begin, int ro
     row_begin = std::max(row_begin, 0);
     row_end = std::min(row_end, box_h);
     if (row_begin >= row_end) return;
-    if (smooth)
-        scale_linear(frame, box_w, box_h, row_begin, row_end, layout, dst, pitch_px);
-    else
-        scale_nearest(frame, box_w, box_h, row_begin, row_end, layout, dst, pitch_px);
+    const packed_image packed = packed_copy(frame);
+    box_painter painter;
+    painter.prepare(packed, box_w, box_h, smooth);
+    for (int y = row_begin; y < row_end; ++y) {
+        std::uint32_t* out = dst + std::ptrdiff_t(y) * pitch_px;
+        painter.paint_row(packed, y, 0, box_w - 1, layout, out, y > row_begin ? out - pitch_px : nullptr);
+    }
 }
 
 row_span box_rows_for(int frame_rows, int box_h, int frame_first, int frame_last, bool smooth) {
@@ -226,10 +259,17 @@ struct window::state {
     std::uint32_t wake_type = 0;
     mutable std::atomic<bool> wake_pending{false};
 
-    image shown;              // the frame last presented
+    packed_image shown;       // the frame last presented
     bool have_shown = false;
     bool redraw = true;       // the whole window must be drawn again
-    std::vector<std::uint32_t> convert;  // for window surfaces that are not 32-bit
+    std::vector<column_span> shown_changed;  // per frame row, what the last present changed
+    packed_image incoming;                   // an RGB frame, packed
+    std::vector<column_span> incoming_changed;
+
+    box_painter painter;
+    std::vector<column_span> box_changed;  // per box row, the box columns to draw
+    std::vector<SDL_Rect> rects;           // what goes to the display server
+    std::vector<std::uint32_t> convert;    // the box, for window surfaces that are not 32-bit
     const SDL_Surface* last_surface = nullptr;  // a new one starts out blank
     int last_surface_w = 0, last_surface_h = 0;
 
@@ -246,9 +286,12 @@ struct window::state {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    void draw(int first_row, int last_row);
-    void draw_surface(int first_row, int last_row);
-    void draw_accelerated(int first_row, int last_row);
+    void take(const packed_image& frame, const std::vector<column_span>& changed);
+    void draw(bool only_changes);
+    void draw_surface(bool only_changes);
+    void draw_accelerated(bool only_changes);
+    void paint_box(const rect& box, std::uint32_t* origin, int pitch_px, const pixel_layout& l);
+    void collect_rects(const rect& box);
     void wait_refresh();
     void handle(const SDL_Event& e, window_events& out);
 };
@@ -291,6 +334,9 @@ std::unique_ptr<window> window::open(const window_options& options, std::string&
         return nullptr;
     }
     SDL_SetWindowMinimumSize(s->win, base_w / 4, base_h / 4);
+    // Keys are read as scancodes; without text input SDL's event pump skips the input
+    // method's work.
+    SDL_StopTextInput();
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
     if (want_gpu) {
@@ -325,40 +371,70 @@ void window::present(const image& frame) {
     if (frame.width == 0 || frame.height == 0 ||
         frame.rgb.size() < std::size_t(frame.width) * frame.height * 3)
         return;
-    const std::size_t row_bytes = std::size_t(frame.width) * 3;
-    int first = 0, last = int(frame.height) - 1;
-    if (!s.have_shown || s.shown.width != frame.width || s.shown.height != frame.height) {
-        s.shown = frame;
-        s.have_shown = true;
-        s.redraw = true;
-    } else {
-        while (first <= last && std::memcmp(&frame.rgb[first * row_bytes],
-                                            &s.shown.rgb[first * row_bytes], row_bytes) == 0)
-            ++first;
-        while (last >= first && std::memcmp(&frame.rgb[last * row_bytes],
-                                            &s.shown.rgb[last * row_bytes], row_bytes) == 0)
-            --last;
-        std::copy(frame.rgb.begin() + first * row_bytes, frame.rgb.begin() + (last + 1) * row_bytes,
-                  s.shown.rgb.begin() + first * row_bytes);
+    s.incoming = packed_copy(frame);
+    s.incoming_changed.assign(frame.height, column_span{});
+    if (s.have_shown && s.shown.width == frame.width && s.shown.height == frame.height) {
+        for (std::uint32_t y = 0; y < frame.height; ++y) {
+            const std::uint32_t* now = &s.incoming.pixels[std::size_t(y) * frame.width];
+            const std::uint32_t* was = &s.shown.pixels[std::size_t(y) * frame.width];
+            std::uint32_t x0 = 0, x1 = frame.width;
+            while (x0 < x1 && now[x0] == was[x0]) ++x0;
+            while (x1 > x0 && now[x1 - 1] == was[x1 - 1]) --x1;
+            if (x0 < x1) s.incoming_changed[y] = {std::int32_t(x0), std::int32_t(x1 - 1)};
+        }
     }
-    if (first > last && !s.redraw) {
+    present(s.incoming, s.incoming_changed);
+}
+
+void window::present(const packed_image& frame, const std::vector<column_span>& changed) {
+    state& s = *s_;
+    if (frame.width == 0 || frame.height == 0 ||
+        frame.pixels.size() < std::size_t(frame.width) * frame.height)
+        return;
+    s.take(frame, changed);
+    bool any = false;
+    for (const column_span& c : s.shown_changed) any = any || !c.empty();
+    if (!any && !s.redraw) {
         // Nothing new. With vsync the caller still expects one refresh to pass.
         if (s.options.vsync) {
             if (s.path == render_path::accelerated)
-                s.draw(0, -1);
+                s.draw(true);
             else
                 s.wait_refresh();
         }
         return;
     }
-    s.draw(first, last);
+    s.draw(true);
 }
 
-void window::state::draw(int first_row, int last_row) {
+// Copies what changed into `shown`, and notes it in `shown_changed`.
+void window::state::take(const packed_image& frame, const std::vector<column_span>& changed) {
+    const std::uint32_t w = frame.width, h = frame.height;
+    shown_changed.assign(h, column_span{});
+    if (!have_shown || shown.width != w || shown.height != h) {
+        shown.width = w;
+        shown.height = h;
+        shown.pixels.assign(frame.pixels.begin(), frame.pixels.begin() + std::ptrdiff_t(std::size_t(w) * h));
+        have_shown = true;
+        redraw = true;
+        return;
+    }
+    for (std::uint32_t y = 0; y < h && y < changed.size(); ++y) {
+        column_span c = changed[y];
+        c.first = std::max(c.first, 0);
+        c.last = std::min(c.last, std::int32_t(w) - 1);
+        if (c.empty()) continue;
+        const std::size_t at = std::size_t(y) * w + std::size_t(c.first);
+        std::memcpy(&shown.pixels[at], &frame.pixels[at], std::size_t(c.last - c.first + 1) * 4);
+        shown_changed[y] = c;
+    }
+}
+
+void window::state::draw(bool only_changes) {
     if (path == render_path::accelerated)
-        draw_accelerated(first_row, last_row);
+        draw_accelerated(only_changes && !redraw);
     else
-        draw_surface(first_row, last_row);
+        draw_surface(only_changes && !redraw);
     redraw = false;
 }
 
@@ -377,67 +453,147 @@ void window::state::wait_refresh() {
     last_refresh = next;
 }
 
-void window::state::draw_surface(int first_row, int last_row) {
+// Draws into the box at `origin` the box pixels listed in `box_changed`.
+void window::state::paint_box(const rect& box, std::uint32_t* origin, int pitch_px, const pixel_layout& l) {
+    const column_span* previous = nullptr;
+    for (int y = 0; y < box.h; ++y) {
+        const column_span& c = box_changed[std::size_t(y)];
+        if (c.empty()) {
+            previous = nullptr;
+            continue;
+        }
+        std::uint32_t* out = origin + std::ptrdiff_t(y) * pitch_px;
+        const bool repeat = previous && previous->first <= c.first && previous->last >= c.last;
+        painter.paint_row(shown, y, c.first, c.last, l, out, repeat ? out - pitch_px : nullptr);
+        previous = &c;
+    }
+}
+
+// Box rows with the same columns become one rectangle; neighbouring rectangles merge when
+// that sends the server little it would not get anyway.
+void window::state::collect_rects(const rect& box) {
+    rects.clear();
+    for (int y = 0; y < box.h; ++y) {
+        const column_span& c = box_changed[std::size_t(y)];
+        if (c.empty()) continue;
+        const SDL_Rect r{box.x + c.first, box.y + y, c.last - c.first + 1, 1};
+        if (!rects.empty()) {
+            SDL_Rect& last = rects.back();
+            if (last.y + last.h == r.y) {
+                const int x0 = std::min(last.x, r.x), x1 = std::max(last.x + last.w, r.x + r.w);
+                const long long merged = (long long)(x1 - x0) * (last.h + 1);
+                const long long apart = (long long)last.w * last.h + r.w;
+                if (merged <= apart + apart / 4 + 64) {
+                    last.x = x0;
+                    last.w = x1 - x0;
+                    ++last.h;
+                    continue;
+                }
+            }
+        }
+        rects.push_back(r);
+    }
+}
+
+void window::state::draw_surface(bool only_changes) {
     SDL_Surface* surface = SDL_GetWindowSurface(win);  // made anew after a resize
     if (!surface) return;
     if (surface != last_surface || surface->w != last_surface_w || surface->h != last_surface_h) {
-        redraw = true;  // resized before its event came through
+        only_changes = false;  // resized before its event came through
         last_surface = surface;
         last_surface_w = surface->w;
         last_surface_h = surface->h;
     }
     const rect box = letterbox(surface->w, surface->h, int(shown.height), options.integer_scale);
-    row_span rows{0, box.h - 1};
-    if (!redraw) rows = box_rows_for(int(shown.height), box.h, first_row, last_row, options.smooth);
-    if (rows.last < rows.first && !redraw) return;
+    if (box.w <= 0 || box.h <= 0) {
+        if (!only_changes) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(win);
+        }
+        return;
+    }
+    painter.prepare(shown, box.w, box.h, options.smooth);
+
+    // The box pixels that depend on the changed frame pixels.
+    if (only_changes) {
+        box_changed.assign(std::size_t(box.h), column_span{});
+        bool any = false;
+        for (std::size_t sy = 0; sy < shown_changed.size(); ++sy) {
+            const column_span& c = shown_changed[sy];
+            if (c.empty()) continue;
+            const column_span cols = painter.columns().box_pixels(c.first, c.last);
+            const column_span rows = painter.rows().box_pixels(int(sy), int(sy));
+            if (cols.empty()) continue;
+            for (int y = rows.first; y <= rows.last; ++y) box_changed[std::size_t(y)].add(cols);
+            any = any || !rows.empty();
+        }
+        if (!any) {
+            if (options.vsync) wait_refresh();
+            return;
+        }
+    } else {
+        box_changed.assign(std::size_t(box.h), column_span{0, box.w - 1});
+    }
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    if (redraw) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (!only_changes) {
+        // The bars around the box; the box itself is drawn over in full.
+        const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+        const SDL_Rect bars[4] = {{0, 0, surface->w, box.y},
+                                  {0, box.y + box.h, surface->w, surface->h - box.y - box.h},
+                                  {0, box.y, box.x, box.h},
+                                  {box.x + box.w, box.y, surface->w - box.x - box.w, box.h}};
+        for (const SDL_Rect& r : bars)
+            if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
+    }
     const SDL_PixelFormat* f = surface->format;
     auto* base = static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(box.y) * surface->pitch;
-    if (box.w > 0 && box.h > 0) {
-        if (f->BytesPerPixel == 4) {
-            pixel_layout l{f->Rshift, f->Gshift, f->Bshift, f->Amask};
-            scale_frame(shown, box.w, box.h, rows.first, rows.last + 1, options.smooth, l,
-                        reinterpret_cast<std::uint32_t*>(base) + box.x, surface->pitch / 4);
-        } else {
-            const int n = rows.last - rows.first + 1;
-            convert.resize(std::size_t(box.w) * n);
-            scale_frame(shown, box.w, box.h, rows.first, rows.last + 1, options.smooth, {},
-                        convert.data() - std::ptrdiff_t(rows.first) * box.w, box.w);
-            SDL_ConvertPixels(box.w, n, SDL_PIXELFORMAT_RGB888, convert.data(), box.w * 4, f->format,
-                              base + std::ptrdiff_t(rows.first) * surface->pitch +
-                                  std::ptrdiff_t(box.x) * f->BytesPerPixel,
+    collect_rects(box);
+    if (f->BytesPerPixel == 4) {
+        const pixel_layout l{f->Rshift, f->Gshift, f->Bshift, f->Amask};
+        paint_box(box, reinterpret_cast<std::uint32_t*>(base) + box.x, surface->pitch / 4, l);
+    } else {
+        // Drawn as 32-bit pixels first, then converted rectangle by rectangle.
+        convert.resize(std::size_t(box.w) * std::size_t(box.h));
+        paint_box(box, convert.data(), box.w, pixel_layout{});
+        for (const SDL_Rect& r : rects) {
+            const int bx = r.x - box.x, by = r.y - box.y;
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888,
+                              convert.data() + std::ptrdiff_t(by) * box.w + bx, box.w * 4, f->format,
+                              static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(r.y) * surface->pitch +
+                                  std::ptrdiff_t(r.x) * f->BytesPerPixel,
                               surface->pitch);
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
     if (options.vsync) wait_refresh();
-    if (redraw) {
+    if (!only_changes)
         SDL_UpdateWindowSurface(win);
-    } else {
-        const SDL_Rect changed{box.x, box.y + rows.first, box.w, rows.last - rows.first + 1};
-        SDL_UpdateWindowSurfaceRects(win, &changed, 1);
-    }
+    else
+        SDL_UpdateWindowSurfaceRects(win, rects.data(), int(rects.size()));
 }
 
-void window::state::draw_accelerated(int first_row, int last_row) {
+void window::state::draw_accelerated(bool only_changes) {
     if (!texture || texture_w != shown.width || texture_h != shown.height) {
         if (texture) SDL_DestroyTexture(texture);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                     int(shown.width), int(shown.height));
         if (!texture) return;
         SDL_SetTextureScaleMode(texture, options.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         texture_w = shown.width;
         texture_h = shown.height;
-        first_row = 0;
-        last_row = int(shown.height) - 1;
+        only_changes = false;
+    }
+    int first_row = 0, last_row = int(shown.height) - 1;
+    if (only_changes) {
+        while (first_row <= last_row && shown_changed[std::size_t(first_row)].empty()) ++first_row;
+        while (last_row >= first_row && shown_changed[std::size_t(last_row)].empty()) --last_row;
     }
     if (first_row <= last_row) {
         const SDL_Rect rows{0, first_row, int(shown.width), last_row - first_row + 1};
-        SDL_UpdateTexture(texture, &rows, &shown.rgb[std::size_t(first_row) * shown.width * 3],
-                          int(shown.width) * 3);
+        SDL_UpdateTexture(texture, &rows, &shown.pixels[std::size_t(first_row) * shown.width],
+                          int(shown.width) * 4);
     }
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
@@ -454,14 +610,12 @@ window_events window::poll(int wait_ms) {
     state& s = *s_;
     window_events out;
     SDL_Event e;
-    int got = wait_ms == 0   ? SDL_PollEvent(&e)
-              : wait_ms < 0 ? SDL_WaitEvent(&e)
-                            : SDL_WaitEventTimeout(&e, wait_ms);
-    while (got) {
+    // One pump, then the queue: each SDL_PollEvent would ask the display server again.
+    if (wait_ms != 0 && (wait_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait_ms)))
         s.handle(e, out);
-        got = SDL_PollEvent(&e);
-    }
-    if (s.redraw && s.have_shown) s.draw(0, int(s.shown.height) - 1);
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) s.handle(e, out);
+    if (s.redraw && s.have_shown) s.draw(false);
     return out;
 }
 

@@ -1,13 +1,14 @@
 // The window that shows the emulated display, and the host keys typed into it.
 //
-// A frame (320 x 200 or 720 x 400, see host/image.h) fills a 4:3 box centred in the
+// A frame (320 x 200 or 720 x 400, see host/raster.h) fills a 4:3 box centred in the
 // window with black bars around it, the way a VGA monitor showed both modes. Two ways to
 // the screen, chosen when the window opens:
 //   - accelerated: SDL's renderer, when the machine has a GPU behind it; the frame is a
 //     streaming texture and the GPU scales it;
 //   - surface: without one (software OpenGL costs far more than it saves), SDL's plain
-//     window surface over X11 shared memory, scaled here, only when the frame changed
-//     and only over the rows that changed.
+//     window surface over X11 shared memory, scaled here, only where the frame changed:
+//     the window pixels made from changed frame pixels are drawn again and sent to the
+//     display server, nothing else.
 // Unless vsync is asked for, present() never waits, so the caller paces (host/pacer.h).
 //
 // Every member must be called from the thread that opened the window (SDL's rule for
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "host/image.h"
+#include "host/raster.h"
 #include "host/sdl_keys.h"
 
 namespace host {
@@ -67,10 +69,14 @@ public:
     window(const window&) = delete;
     window& operator=(const window&) = delete;
 
-    // Shows `frame`. Work is done only for what changed since the last call, or after
-    // the window was resized, exposed or switched to or from fullscreen. With vsync it
-    // returns after the host's next refresh (on the surface path, which has no vsync of
-    // its own, by the clock at the display's refresh rate); else at once.
+    // Shows `frame`. `changed` holds, for each of its rows, the pixels that differ from
+    // the frame shown by the last call (ignored when there was none, or its size was
+    // another): only those are drawn, unless the window was resized, exposed or switched
+    // to or from fullscreen since. With vsync it returns after the host's next refresh (on
+    // the surface path, which has no vsync of its own, by the clock at the display's
+    // refresh rate); else at once.
+    void present(const packed_image& frame, const std::vector<column_span>& changed);
+    // The same for an RGB frame; what changed is found by comparing it with the last.
     void present(const image& frame);
 
     // The events since the last call. Waits up to `wait_ms` for the first one when there

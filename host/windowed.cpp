@@ -2,12 +2,18 @@
 // until that frame is due on the wall clock; the main thread owns the window (SDL wants
 // its events and drawing there), shows each frame as it is handed over, and passes the
 // host's keys back at the next frame boundary.
+//
+// Only what changed crosses between them: the program's thread keeps its picture up to
+// date (host/raster.h's live raster) and copies the changed pixels into the handover,
+// where they pile up until the main thread takes them into its own copy and the window.
 #include "host/windowed.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -28,13 +34,34 @@ namespace {
 // What the two threads share. `lock` guards everything but the atomics.
 struct handover {
     std::mutex lock;
-    image latest;              // the newest finished frame
+    std::condition_variable handed;  // a frame was handed over, or the program ended
+    packed_image latest;             // the newest finished frame
+    std::vector<column_span> changed;  // its pixels changed since the main thread last took it
     emu::picoseconds latest_ps = 0;  // its retrace time
     std::uint64_t number = 0;  // how many frames have been handed over
     std::vector<key_event> keys;  // typed since the last frame boundary
     std::atomic<bool> program_done{false};
     int status = 0;
 };
+
+// Brings `to` up to `from` where `changed` says they differ, and adds that to `noted`.
+// A picture of another size is copied whole and counts as changed everywhere.
+void copy_changes(const packed_image& from, const std::vector<column_span>& changed, packed_image& to,
+                  std::vector<column_span>& noted) {
+    if (to.width != from.width || to.height != from.height) {
+        to = from;
+        noted.assign(from.height, column_span{0, std::int32_t(from.width) - 1});
+        return;
+    }
+    noted.resize(from.height);
+    for (std::size_t y = 0; y < changed.size() && y < from.height; ++y) {
+        const column_span& c = changed[y];
+        if (c.empty()) continue;
+        const std::size_t at = y * from.width + std::size_t(c.first);
+        std::memcpy(&to.pixels[at], &from.pixels[at], std::size_t(c.last - c.first + 1) * 4);
+        noted[y].add(c);
+    }
+}
 
 // BBS_PRESENT_LOG=FILE makes the window log each presentation as "wall_ns virtual_ps"
 // (CLOCK_REALTIME nanoseconds, the frame's retrace time): what bench/window measures.
@@ -89,7 +116,7 @@ int run_windowed(const options& o, const font& glyphs, capture& out) {
 
     std::thread program([&] {
         pacer pace;
-        image frame_pixels;
+        live_raster picture;
         emu::machine& m = emu::the_machine();
         prepare_machine(o, o.keys_given, out, stop_now);
         m.set_frame_sink([&](const emu::frame& f) {
@@ -97,17 +124,17 @@ int run_windowed(const options& o, const font& glyphs, capture& out) {
                 std::lock_guard<std::mutex> hold(capture_lock);
                 out.on_frame(f);
             }
-            rasterize(f, glyphs, frame_pixels);
+            picture.update(f, glyphs);
             pace.wait_until(f.retrace_ps);
             std::vector<key_event> keys;
             {
                 std::lock_guard<std::mutex> hold(shared.lock);
-                std::swap(shared.latest, frame_pixels);
+                copy_changes(picture.picture(), picture.changed(), shared.latest, shared.changed);
                 shared.latest_ps = f.retrace_ps;
                 ++shared.number;
                 keys.swap(shared.keys);
             }
-            win->wake();
+            shared.handed.notify_one();
             for (const key_event& k : keys) m.schedule_key(m.now(), k.key, k.down);
             if (o.until && o.until->kind == time_spec::frame && f.number >= std::uint64_t(o.until->value))
                 stop_now();
@@ -117,35 +144,51 @@ int run_windowed(const options& o, const font& glyphs, capture& out) {
         {
             std::lock_guard<std::mutex> hold(shared.lock);
             shared.status = status;
+            shared.program_done = true;
         }
-        shared.program_done = true;
-        win->wake();
+        shared.handed.notify_one();
     });
 
     std::uint64_t shown = 0;
-    image showing;
+    packed_image showing;
+    std::vector<column_span> showing_changed;
     emu::picoseconds showing_ps = 0;
     const present_log log;
+    // Without vsync the main thread sleeps until a frame comes, and looks at the window's
+    // events once per frame, or after a while without one. A frame every 14 ms is often
+    // enough for keys (the program takes them at frame boundaries anyway) and cheaper than
+    // being woken through the display server.
+    constexpr auto events_at_least_every = std::chrono::milliseconds(20);
     while (!shared.program_done) {
-        const window_events ev = win->poll(o.vsync ? 0 : -1);
+        if (!o.vsync) {
+            std::unique_lock<std::mutex> hold(shared.lock);
+            shared.handed.wait_for(hold, events_at_least_every,
+                                   [&] { return shared.number != shown || shared.program_done; });
+        }
+        const window_events ev = win->poll(0);
         if (ev.quit) stop_now();  // closing the window ends the run there, with status 0
         bool fresh = false;
         {
             std::lock_guard<std::mutex> hold(shared.lock);
             shared.keys.insert(shared.keys.end(), ev.keys.begin(), ev.keys.end());
             if (shared.number != shown) {
-                showing = shared.latest;
+                showing_changed.assign(shared.latest.height, column_span{});
+                copy_changes(shared.latest, shared.changed, showing, showing_changed);
+                for (column_span& c : shared.changed) c = {};
                 showing_ps = shared.latest_ps;
                 shown = shared.number;
                 fresh = true;
             }
         }
         if (fresh || o.vsync) {
-            win->present(showing);
+            if (!fresh) showing_changed.assign(showing.height, column_span{});
+            win->present(showing, showing_changed);
             if (fresh) log.note(showing_ps);
         }
         if (ev.screenshot && showing.width > 0) {
-            const write_result r = write_png(showing, screenshot_name());
+            image pixels;
+            unpack(showing, pixels);
+            const write_result r = write_png(pixels, screenshot_name());
             if (!r) std::fprintf(stderr, "bbs-intro: %s\n", r.error.c_str());
         }
     }
