@@ -8,7 +8,7 @@
 #include "host/font.h"
 #include "host/headless.h"
 #include "host/options.h"
-#include "host/windowed.h"
+#include "host/window_loader.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
 
     host::capture out(o, glyphs ? &*glyphs : nullptr);
     if (!out.error().empty()) return fail(out.error());
-    const int status = o.headless ? host::run_headless(o, out) : host::run_windowed(o, *glyphs, out);
+    const int status = o.headless ? host::run_headless(o, out) : host::run_windowed_module(o, *glyphs, out);
     if (status == 2 && !o.headless) return status;  // no window: said so already
     if (const std::string e = out.finish(emu::the_machine().now()); !e.empty()) {
         fail(e);
