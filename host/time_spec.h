@@ -55,7 +55,8 @@ parsed<time_spec> parse_time_spec(std::string_view text);
 // A length of time, "<digits>[.<digits>]s" or "...ms" (frames are not a length).
 parsed<emu::picoseconds> parse_duration(std::string_view text);
 
-// "9s", "20.5s", "1.5ms", "f630": the shortest text that reads back as the same moment.
+// "9s", "20.5s", "500ms", "f630": seconds from one second on (and for zero), milliseconds
+// below it; the text reads back as the same moment.
 std::string to_string(const time_spec& when);
 
 }  // namespace host
