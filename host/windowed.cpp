@@ -1,16 +1,21 @@
-// Two threads: the program runs on its own, in virtual time, and sleeps after each frame
-// until that frame is due on the wall clock; the main thread owns the window (SDL wants
-// its events and drawing there), shows each frame as it is handed over, and passes the
-// host's keys back at the next frame boundary.
+// The run in a window, in one of two ways.
 //
-// Only what changed crosses between them: the program's thread keeps its picture up to
-// date (host/raster.h's live raster) and copies the changed pixels into the handover,
-// where they pile up until the main thread takes them into its own copy and the window.
+// Without vsync, on one thread: the program runs in virtual time, and after each frame
+// it sleeps until that frame is due on the wall clock, shows it, and then looks at the
+// window's events. Nothing crosses between threads, so nothing waits to be woken but
+// the sleep itself and the display server's reply.
+//
+// With vsync, presenting waits for the host's refresh, which must not hold the program up:
+// the program runs on a thread of its own and hands its frames over; the main thread owns
+// the window (SDL wants its events and drawing there), shows the latest frame at each
+// refresh, and passes the host's keys back at the next frame boundary. Only what changed
+// crosses: the program's thread keeps its picture up to date (host/raster.h's live
+// raster) and copies the changed pixels into the handover, where they pile up until the
+// main thread takes them.
 #include "host/windowed.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +39,6 @@ namespace {
 // What the two threads share. `lock` guards everything but the atomics.
 struct handover {
     std::mutex lock;
-    std::condition_variable handed;  // a frame was handed over, or the program ended
     packed_image latest;             // the newest finished frame
     std::vector<column_span> changed;  // its pixels changed since the main thread last took it
     emu::picoseconds latest_ps = 0;  // its retrace time
@@ -90,23 +94,42 @@ std::string screenshot_name() {
     return "bbs-intro-" + std::string(stamp) + "-" + std::to_string(++count) + ".png";
 }
 
-}  // namespace
+// F12: what the window shows, as a PNG in the working directory.
+void save_screenshot(const packed_image& shown) {
+    image pixels;
+    unpack(shown, pixels);
+    const write_result r = write_png(pixels, screenshot_name());
+    if (!r) std::fprintf(stderr, "bbs-intro: %s\n", r.error.c_str());
+}
 
-int run_windowed(const options& o, const font& glyphs, capture& out) {
-    window_options wo;
-    wo.title = "JOVRE BBS - bbs-intro";
-    wo.scale = o.scale;
-    wo.fullscreen = o.fullscreen;
-    wo.integer_scale = o.integer_scale;
-    wo.smooth = o.smooth;
-    wo.vsync = o.vsync;
-    std::string error;
-    std::unique_ptr<window> win = window::open(wo, error);
-    if (!win) {
-        std::fprintf(stderr, "bbs-intro: cannot open a window (%s); try --headless\n", error.c_str());
-        return 2;
-    }
 
+// Without vsync: the program on this thread, each frame shown as it comes due.
+int run_in_window(const options& o, const font& glyphs, capture& out, window& win) {
+    const auto stop_now = [&] { end_run(out, 0); };
+    pacer pace;
+    live_raster picture;
+    const present_log log;
+    emu::machine& m = emu::the_machine();
+    prepare_machine(o, o.keys_given, out, stop_now);
+    m.set_frame_sink([&](const emu::frame& f) {
+        out.on_frame(f);
+        picture.update(f, glyphs);
+        pace.wait_until(f.retrace_ps);
+        win.present(picture.picture(), picture.changed());
+        log.note(f.retrace_ps);
+        const window_events ev = win.poll(0);
+        if (ev.quit) stop_now();  // closing the window ends the run there, with status 0
+        for (const key_event& k : ev.keys) m.schedule_key(m.now(), k.key, k.down);
+        if (ev.screenshot && picture.picture().width > 0) save_screenshot(picture.picture());
+        if (o.until && o.until->kind == time_spec::frame && f.number >= std::uint64_t(o.until->value))
+            stop_now();
+        if (stop_was_requested()) stop_now();
+    });
+    return intro::main();
+}
+
+// With vsync: the program on a thread of its own, the window on this one.
+int run_beside_window(const options& o, const font& glyphs, capture& out, window& win) {
     handover shared;
     std::mutex capture_lock;  // the recording is finished by whichever thread ends the run
     const auto stop_now = [&] {
@@ -134,7 +157,6 @@ int run_windowed(const options& o, const font& glyphs, capture& out) {
                 ++shared.number;
                 keys.swap(shared.keys);
             }
-            shared.handed.notify_one();
             for (const key_event& k : keys) m.schedule_key(m.now(), k.key, k.down);
             if (o.until && o.until->kind == time_spec::frame && f.number >= std::uint64_t(o.until->value))
                 stop_now();
@@ -144,9 +166,8 @@ int run_windowed(const options& o, const font& glyphs, capture& out) {
         {
             std::lock_guard<std::mutex> hold(shared.lock);
             shared.status = status;
-            shared.program_done = true;
         }
-        shared.handed.notify_one();
+        shared.program_done = true;
     });
 
     std::uint64_t shown = 0;
@@ -154,25 +175,15 @@ int run_windowed(const options& o, const font& glyphs, capture& out) {
     std::vector<column_span> showing_changed;
     emu::picoseconds showing_ps = 0;
     const present_log log;
-    // Without vsync the main thread sleeps until a frame comes, and looks at the window's
-    // events once per frame, or after a while without one. A frame every 14 ms is often
-    // enough for keys (the program takes them at frame boundaries anyway) and cheaper than
-    // being woken through the display server.
-    constexpr auto events_at_least_every = std::chrono::milliseconds(20);
     while (!shared.program_done) {
-        if (!o.vsync) {
-            std::unique_lock<std::mutex> hold(shared.lock);
-            shared.handed.wait_for(hold, events_at_least_every,
-                                   [&] { return shared.number != shown || shared.program_done; });
-        }
-        const window_events ev = win->poll(0);
-        if (ev.quit) stop_now();  // closing the window ends the run there, with status 0
+        const window_events ev = win.poll(0);
+        if (ev.quit) stop_now();
         bool fresh = false;
         {
             std::lock_guard<std::mutex> hold(shared.lock);
             shared.keys.insert(shared.keys.end(), ev.keys.begin(), ev.keys.end());
+            showing_changed.assign(shared.latest.height, column_span{});
             if (shared.number != shown) {
-                showing_changed.assign(shared.latest.height, column_span{});
                 copy_changes(shared.latest, shared.changed, showing, showing_changed);
                 for (column_span& c : shared.changed) c = {};
                 showing_ps = shared.latest_ps;
@@ -180,21 +191,37 @@ int run_windowed(const options& o, const font& glyphs, capture& out) {
                 fresh = true;
             }
         }
-        if (fresh || o.vsync) {
-            if (!fresh) showing_changed.assign(showing.height, column_span{});
-            win->present(showing, showing_changed);
-            if (fresh) log.note(showing_ps);
+        if (showing.width == 0) {  // nothing to wait for a refresh with yet
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
         }
-        if (ev.screenshot && showing.width > 0) {
-            image pixels;
-            unpack(showing, pixels);
-            const write_result r = write_png(pixels, screenshot_name());
-            if (!r) std::fprintf(stderr, "bbs-intro: %s\n", r.error.c_str());
-        }
+        win.present(showing, showing_changed);  // waits for the refresh
+        if (fresh) log.note(showing_ps);
+        if (ev.screenshot && showing.width > 0) save_screenshot(showing);
     }
     program.join();
-    if (o.page_echo && console_target_for(o.console) == emu::console_target::screen) echo_page_to_terminal();
     return shared.status;
+}
+
+}  // namespace
+
+int run_windowed(const options& o, const font& glyphs, capture& out) {
+    window_options wo;
+    wo.title = "JOVRE BBS - bbs-intro";
+    wo.scale = o.scale;
+    wo.fullscreen = o.fullscreen;
+    wo.integer_scale = o.integer_scale;
+    wo.smooth = o.smooth;
+    wo.vsync = o.vsync;
+    std::string error;
+    std::unique_ptr<window> win = window::open(wo, error);
+    if (!win) {
+        std::fprintf(stderr, "bbs-intro: cannot open a window (%s); try --headless\n", error.c_str());
+        return 2;
+    }
+    const int status = o.vsync ? run_beside_window(o, glyphs, out, *win) : run_in_window(o, glyphs, out, *win);
+    if (o.page_echo && console_target_for(o.console) == emu::console_target::screen) echo_page_to_terminal();
+    return status;
 }
 
 }  // namespace host
