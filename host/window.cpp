@@ -1,6 +1,8 @@
 #include "host/window.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -160,6 +162,21 @@ packed_image packed_copy(const image& f) {
 
 // ---- choosing the path ----------------------------------------------------------------
 
+// The first frame fills all of a new window surface. Its memory is shared with the X
+// server and comes into being a page at a time as it is first written; asking for all of
+// it at once is cheaper than taking a fault on each page.
+void prefault(const SDL_Surface* surface) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(surface->pixels);
+    const std::uintptr_t end = begin + std::size_t(surface->pitch) * std::size_t(surface->h);
+    const std::uintptr_t first = begin & ~(page - 1);
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // a hint: failure is fine
+#else
+    (void)surface;
+#endif
+}
+
 // A render node (or the NVIDIA driver's device) means a GPU that SDL's renderer can use;
 // without one, OpenGL is Mesa's software rasterizer.
 bool machine_has_gpu() {
@@ -305,6 +322,10 @@ std::unique_ptr<window> window::open(const window_options& options, std::string&
     // Without a GPU, SDL would back even the plain window surface with a (software)
     // OpenGL renderer; shared memory to the X server is far cheaper.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Keys come as scancodes and text input stays off, so the input method that SDL opens
+    // on X11 needs no compose table; parsing the locale's (thousands of lines) was the
+    // largest part of opening the window.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); !chosen || !*chosen) {
         const std::string drivers = video_drivers();
         if (drivers.empty()) {
@@ -352,10 +373,12 @@ std::unique_ptr<window> window::open(const window_options& options, std::string&
     if (s->renderer) {
         s->path = render_path::accelerated;
     } else {
-        if (!SDL_GetWindowSurface(s->win)) {
+        const SDL_Surface* surface = SDL_GetWindowSurface(s->win);
+        if (!surface) {
             error = std::string("cannot draw in it: ") + SDL_GetError();
             return nullptr;
         }
+        prefault(surface);
         s->path = render_path::surface;
     }
 
