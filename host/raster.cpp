@@ -265,20 +265,46 @@ private:
     int differing_ = 0;
 };
 
-// The elements first..last where a and b differ, compared eight bytes at a time from
-// both ends.
+// Whether 32 bytes at a and b are the same, as four 8-byte compares.
+[[gnu::always_inline]] inline bool same_32_bytes(const void* a, const void* b) {
+    const auto* p = static_cast<const unsigned char*>(a);
+    const auto* q = static_cast<const unsigned char*>(b);
+    std::uint64_t diff = 0;
+    for (int i = 0; i < 32; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, q + i, 8);
+        diff |= x ^ y;
+    }
+    return diff == 0;
+}
+
+// The runs of elements where a and b differ, found 32 bytes at a time; each run's ends
+// are exact, and blocks that differ next to each other make one run.
 template <typename T>
-column_span differing(const T* a, const T* b, std::uint32_t n) {
-    if (std::memcmp(a, b, n * sizeof(T)) == 0) return {};  // the usual case, and libc's fastest
-    constexpr std::uint32_t per = 8 / sizeof(T);
-    std::uint32_t first = 0;
-    while (first + per <= n && std::memcmp(a + first, b + first, 8) == 0) first += per;
-    while (first < n && a[first] == b[first]) ++first;
-    if (first == n) return {};
-    std::uint32_t end = n;  // one past the last difference
-    while (end >= first + per && std::memcmp(a + end - per, b + end - per, 8) == 0) end -= per;
-    while (a[end - 1] == b[end - 1]) --end;
-    return {std::int32_t(first), std::int32_t(end - 1)};
+row_change differences(const T* a, const T* b, std::uint32_t n) {
+    row_change out;
+    if (std::memcmp(a, b, n * sizeof(T)) == 0) return out;  // the usual case, and libc's fastest
+    constexpr std::uint32_t block = 32 / sizeof(T);
+    const auto block_differs = [&](std::uint32_t x) {
+        if (x + block <= n) return !same_32_bytes(a + x, b + x);
+        for (; x < n; ++x)
+            if (a[x] != b[x]) return true;
+        return false;
+    };
+    for (std::uint32_t x = 0; x < n;) {
+        if (!block_differs(x)) {
+            x += block;
+            continue;
+        }
+        std::uint32_t first = x, end = std::min(x + block, n);
+        while (end < n && block_differs(end)) end = std::min(end + block, n);
+        x = end;
+        while (a[first] == b[first]) ++first;
+        while (a[end - 1] == b[end - 1]) --end;
+        out.add({std::int32_t(first), std::int32_t(end - 1)});
+    }
+    return out;
 }
 
 bool same_text_state(const emu::text_state& a, const emu::text_state& b) {
@@ -331,7 +357,7 @@ bool live_raster::update(const emu::frame& f, const font& glyphs) {
     const std::uint32_t dpl = line_length(f, graphics ? emu::timing::mode_13h : emu::timing::mode_03h);
     const std::size_t memory_bytes = graphics ? 64000 : 4000;
     const bool fresh = !have_last_ || last_mode_ != f.mode || picture_.width != size.w;
-    changed_.assign(size.h, column_span{});
+    changed_.assign(size.h, row_change{});
     bool memory_kept = false;  // last_memory_ already holds f.memory
 
     if (fresh) {
@@ -340,7 +366,7 @@ bool live_raster::update(const emu::frame& f, const font& glyphs) {
         picture_.pixels.resize(std::size_t(size.w) * size.h);
         if (graphics) raster_13h<true>(f, picture_.pixels.data());
         else raster_03h<true>(f, glyphs, picture_.pixels.data());
-        changed_.assign(size.h, column_span{0, std::int32_t(size.w) - 1});
+        changed_.assign(size.h, row_change::all(std::int32_t(size.w)));
         any_changed_ = true;
     } else {
         // Rows are compared only where the beam met the same DAC, with the same PEL mask
@@ -359,30 +385,32 @@ bool live_raster::update(const emu::frame& f, const font& glyphs) {
             const std::uint32_t next_row_dot = graphics ? graphics_row_dot(y + 1, dpl) : (y + 1) * dpl;
             const bool same_dac = drift.same_through(next_row_dot) && comparable;
             std::uint32_t* row = &picture_.pixels[std::size_t(y) * size.w];
-            column_span span;
+            row_change& change = changed_[y];
             if (graphics && same_dac) {
                 // The same colours: only the bytes that changed can change the row.
                 const std::uint8_t* now = f.memory.data() + graphics_w * y;
                 std::uint8_t* was = last_memory_.data() + graphics_w * y;
-                span = differing(now, was, graphics_w);
-                if (span.empty()) continue;
-                const auto n = std::uint32_t(span.last - span.first + 1);
-                std::memcpy(was + span.first, now + span.first, n);
-                graphics_indexes(f, y, std::uint32_t(span.first), n, indexes);
-                dac.paint(indexes, n, row_dot + 2 * std::uint32_t(span.first), 2, row + span.first);
+                change = differences(now, was, graphics_w);
+                for (int i = 0; i < change.count; ++i) {
+                    const auto x = std::uint32_t(change.runs[i].first);
+                    const auto n = std::uint32_t(change.runs[i].last) - x + 1;
+                    std::memcpy(was + x, now + x, n);
+                    graphics_indexes(f, y, x, n, indexes);
+                    dac.paint(indexes, n, row_dot + 2 * x, 2, row + x);
+                }
             } else {
                 if (!graphics && same_dac && same_text) continue;
                 memory_kept = false;
                 if (graphics) graphics_indexes(f, y, 0, graphics_w, indexes);
                 else text.line(y, indexes);
                 dac.paint(indexes, size.w, row_dot, graphics ? 2 : 1, line_.data());
-                span = differing(line_.data(), row, size.w);
-                if (span.empty()) continue;
-                std::memcpy(row + span.first, line_.data() + span.first,
-                            std::size_t(span.last - span.first + 1) * 4);
+                change = differences(line_.data(), row, size.w);
+                for (int i = 0; i < change.count; ++i) {
+                    const column_span& r = change.runs[i];
+                    std::memcpy(row + r.first, line_.data() + r.first, std::size_t(r.last - r.first + 1) * 4);
+                }
             }
-            changed_[y] = span;
-            any_changed_ = true;
+            any_changed_ = any_changed_ || !change.empty();
         }
     }
 

@@ -70,6 +70,57 @@ struct column_span {
     }
 };
 
+// The pixels of one row that changed: up to four runs of columns, in order and apart. A
+// run that would make a fifth joins the nearest, so what the runs cover only grows.
+// Keeping the two ends of a row apart (two stars, say) spares redrawing all between.
+struct row_change {
+    static constexpr int most = 4;
+    int count = 0;
+    column_span runs[most];
+
+    bool empty() const { return count == 0; }
+    column_span hull() const { return count ? column_span{runs[0].first, runs[count - 1].last} : column_span{}; }
+    static row_change all(std::int32_t width) {
+        row_change c;
+        c.add({0, width - 1});
+        return c;
+    }
+    void add(column_span c) {
+        if (c.empty()) return;
+        column_span merged[most + 1];
+        int m = 0;
+        for (int i = 0; i < count; ++i) {
+            if (runs[i].last + 1 < c.first || c.last + 1 < runs[i].first)
+                merged[m++] = runs[i];
+            else
+                c.add(runs[i]);  // overlapping or touching: one run
+        }
+        int at = m;
+        for (; at > 0 && merged[at - 1].first > c.first; --at) merged[at] = merged[at - 1];
+        merged[at] = c;
+        if (++m > most) {  // join the two nearest neighbours
+            int closest = 0;
+            for (int i = 1; i + 1 < m; ++i)
+                if (merged[i + 1].first - merged[i].last < merged[closest + 1].first - merged[closest].last)
+                    closest = i;
+            merged[closest].add(merged[closest + 1]);
+            for (int i = closest + 1; i + 1 < m; ++i) merged[i] = merged[i + 1];
+            --m;
+        }
+        count = m;
+        for (int i = 0; i < m; ++i) runs[i] = merged[i];
+    }
+    void merge(const row_change& o) {
+        for (int i = 0; i < o.count; ++i) add(o.runs[i]);
+    }
+    bool operator==(const row_change& o) const {
+        if (count != o.count) return false;
+        for (int i = 0; i < count; ++i)
+            if (runs[i].first != o.runs[i].first || runs[i].last != o.runs[i].last) return false;
+        return true;
+    }
+};
+
 // A packed picture kept up to date from frame to frame, with the pixels that each frame
 // changed: what a window needs to redraw only those. A row whose video memory and DAC (as
 // the beam met it along the row) are what they were in the last frame is not drawn again;
@@ -82,15 +133,16 @@ public:
     bool update(const emu::frame& f, const font& glyphs);
 
     const packed_image& picture() const { return picture_; }
-    // Per picture row, the columns that the last update changed: every pixel of every row
-    // when the size changed or nothing was drawn before.
-    const std::vector<column_span>& changed() const { return changed_; }
+    // Per picture row, the pixels that the last update changed (all of every row when the
+    // size changed or nothing was drawn before). A run may take in a few unchanged pixels
+    // between changed ones, never changed pixels outside it.
+    const std::vector<row_change>& changed() const { return changed_; }
     // Whether the last update changed any pixel.
     bool any_changed() const { return any_changed_; }
 
 private:
     packed_image picture_;
-    std::vector<column_span> changed_;
+    std::vector<row_change> changed_;
     bool any_changed_ = false;
     std::vector<std::uint32_t> line_;  // one row drawn before it is compared
 

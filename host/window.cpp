@@ -150,51 +150,6 @@ private:
     axis_taps columns_, rows_;
 };
 
-// Up to four column ranges of one row, in order and apart; a range that would make a fifth
-// joins the one nearest to it. Drawing only these, and not all that lies between them,
-// keeps the two ends of a row (two stars, say) from costing the whole row.
-struct row_parts {
-    static constexpr int most = 4;
-    int n = 0;
-    column_span part[most];
-
-    void add(column_span c) {
-        if (c.empty()) return;
-        column_span all[most + 1];
-        int m = 0;
-        for (int i = 0; i < n; ++i) {
-            if (part[i].last + 1 < c.first || c.last + 1 < part[i].first) {
-                all[m++] = part[i];
-            } else {
-                c.add(part[i]);  // overlapping or touching: one range
-            }
-        }
-        int at = m;
-        while (at > 0 && all[at - 1].first > c.first) --at;
-        for (int i = m; i > at; --i) all[i] = all[i - 1];
-        all[at] = c;
-        ++m;
-        if (m > most) {  // join the two nearest neighbours
-            int closest = 0;
-            for (int i = 1; i + 1 < m; ++i)
-                if (all[i + 1].first - all[i].last < all[closest + 1].first - all[closest].last) closest = i;
-            all[closest].add(all[closest + 1]);
-            for (int i = closest + 1; i + 1 < m; ++i) all[i] = all[i + 1];
-            --m;
-        }
-        n = m;
-        for (int i = 0; i < m; ++i) part[i] = all[i];
-    }
-    bool empty() const { return n == 0; }
-    column_span hull() const { return n ? column_span{part[0].first, part[n - 1].last} : column_span{}; }
-    bool operator==(const row_parts& o) const {
-        if (n != o.n) return false;
-        for (int i = 0; i < n; ++i)
-            if (part[i].first != o.part[i].first || part[i].last != o.part[i].last) return false;
-        return true;
-    }
-};
-
 packed_image packed_copy(const image& f) {
     packed_image p{f.width, f.height, std::vector<std::uint32_t>(std::size_t(f.width) * f.height)};
     const std::uint8_t* src = f.rgb.data();
@@ -324,12 +279,12 @@ struct window::state {
     packed_image shown;       // the frame last presented
     bool have_shown = false;
     bool redraw = true;       // the whole window must be drawn again
-    std::vector<row_parts> shown_changed;  // per frame row, the pixels the last present changed
-    packed_image incoming;                   // an RGB frame, packed
-    std::vector<column_span> incoming_changed;
+    std::vector<row_change> shown_changed;  // per frame row, the pixels the last present changed
+    packed_image incoming;                  // an RGB frame, packed
+    std::vector<row_change> incoming_changed;
 
     box_painter painter;
-    std::vector<row_parts> box_changed;    // per box row, the box columns to draw
+    std::vector<row_change> box_changed;    // per box row, the box columns to draw
     std::vector<SDL_Rect> rects;           // what goes to the display server
     std::vector<std::uint32_t> convert;    // the box, for window surfaces that are not 32-bit
     const SDL_Surface* last_surface = nullptr;  // a new one starts out blank
@@ -348,7 +303,7 @@ struct window::state {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    void take(const packed_image& frame, const std::vector<column_span>& changed);
+    void take(const packed_image& frame, const std::vector<row_change>& changed);
     void draw(bool only_changes);
     void draw_surface(bool only_changes);
     void draw_accelerated(bool only_changes);
@@ -440,28 +395,33 @@ void window::present(const image& frame) {
         frame.rgb.size() < std::size_t(frame.width) * frame.height * 3)
         return;
     s.incoming = packed_copy(frame);
-    s.incoming_changed.assign(frame.height, column_span{});
+    s.incoming_changed.assign(frame.height, row_change{});
     if (s.have_shown && s.shown.width == frame.width && s.shown.height == frame.height) {
         for (std::uint32_t y = 0; y < frame.height; ++y) {
             const std::uint32_t* now = &s.incoming.pixels[std::size_t(y) * frame.width];
             const std::uint32_t* was = &s.shown.pixels[std::size_t(y) * frame.width];
-            std::uint32_t x0 = 0, x1 = frame.width;
-            while (x0 < x1 && now[x0] == was[x0]) ++x0;
-            while (x1 > x0 && now[x1 - 1] == was[x1 - 1]) --x1;
-            if (x0 < x1) s.incoming_changed[y] = {std::int32_t(x0), std::int32_t(x1 - 1)};
+            for (std::uint32_t x = 0; x < frame.width;) {
+                if (now[x] == was[x]) {
+                    ++x;
+                    continue;
+                }
+                const std::uint32_t first = x;
+                while (x < frame.width && now[x] != was[x]) ++x;
+                s.incoming_changed[y].add({std::int32_t(first), std::int32_t(x - 1)});
+            }
         }
     }
     present(s.incoming, s.incoming_changed);
 }
 
-void window::present(const packed_image& frame, const std::vector<column_span>& changed) {
+void window::present(const packed_image& frame, const std::vector<row_change>& changed) {
     state& s = *s_;
     if (frame.width == 0 || frame.height == 0 ||
         frame.pixels.size() < std::size_t(frame.width) * frame.height)
         return;
     s.take(frame, changed);
     bool any = false;
-    for (const row_parts& c : s.shown_changed) any = any || !c.empty();
+    for (const row_change& c : s.shown_changed) any = any || !c.empty();
     if (!any && !s.redraw) {
         // Nothing new. With vsync the caller still expects one refresh to pass.
         if (s.options.vsync) {
@@ -475,12 +435,10 @@ void window::present(const packed_image& frame, const std::vector<column_span>& 
     s.draw(true);
 }
 
-// Copies what changed into `shown`, and notes in `shown_changed` the pixels that really
-// differ; runs of them a few pixels apart count as one.
-void window::state::take(const packed_image& frame, const std::vector<column_span>& changed) {
-    constexpr int gap = 4;
+// Copies what changed into `shown`, and notes it in `shown_changed`.
+void window::state::take(const packed_image& frame, const std::vector<row_change>& changed) {
     const std::uint32_t w = frame.width, h = frame.height;
-    shown_changed.assign(h, row_parts{});
+    shown_changed.assign(h, row_change{});
     if (!have_shown || shown.width != w || shown.height != h) {
         shown.width = w;
         shown.height = h;
@@ -490,25 +448,15 @@ void window::state::take(const packed_image& frame, const std::vector<column_spa
         return;
     }
     for (std::uint32_t y = 0; y < h && y < changed.size(); ++y) {
-        column_span c = changed[y];
-        c.first = std::max(c.first, 0);
-        c.last = std::min(c.last, std::int32_t(w) - 1);
-        if (c.empty()) continue;
-        const std::uint32_t* now = &frame.pixels[std::size_t(y) * w];
-        std::uint32_t* was = &shown.pixels[std::size_t(y) * w];
-        row_parts& parts = shown_changed[y];
-        for (int x = c.first; x <= c.last;) {
-            if (now[x] == was[x]) {
-                ++x;
-                continue;
-            }
-            const int first = x;
-            int last = x;
-            for (++x; x <= c.last && x - last <= gap; ++x)
-                if (now[x] != was[x]) last = x;
-            parts.add({first, last});
+        for (int i = 0; i < changed[y].count; ++i) {
+            column_span c = changed[y].runs[i];
+            c.first = std::max(c.first, 0);
+            c.last = std::min(c.last, std::int32_t(w) - 1);
+            if (c.empty()) continue;
+            const std::size_t at = std::size_t(y) * w + std::size_t(c.first);
+            std::memcpy(&shown.pixels[at], &frame.pixels[at], std::size_t(c.last - c.first + 1) * 4);
+            shown_changed[y].add(c);
         }
-        std::memcpy(was + c.first, now + c.first, std::size_t(c.last - c.first + 1) * 4);
     }
 }
 
@@ -537,17 +485,17 @@ void window::state::wait_refresh() {
 
 // Draws into the box at `origin` the box pixels listed in `box_changed`.
 void window::state::paint_box(const rect& box, std::uint32_t* origin, int pitch_px, const pixel_layout& l) {
-    const row_parts* previous = nullptr;
+    const row_change* previous = nullptr;
     for (int y = 0; y < box.h; ++y) {
-        const row_parts& parts = box_changed[std::size_t(y)];
+        const row_change& parts = box_changed[std::size_t(y)];
         if (parts.empty()) {
             previous = nullptr;
             continue;
         }
         std::uint32_t* out = origin + std::ptrdiff_t(y) * pitch_px;
         const std::uint32_t* above = previous && *previous == parts ? out - pitch_px : nullptr;
-        for (int i = 0; i < parts.n; ++i)
-            painter.paint_row(shown, y, parts.part[i].first, parts.part[i].last, l, out, above);
+        for (int i = 0; i < parts.count; ++i)
+            painter.paint_row(shown, y, parts.runs[i].first, parts.runs[i].last, l, out, above);
         previous = &parts;
     }
 }
@@ -599,14 +547,14 @@ void window::state::draw_surface(bool only_changes) {
 
     // The box pixels that depend on the changed frame pixels.
     if (only_changes) {
-        box_changed.assign(std::size_t(box.h), row_parts{});
+        box_changed.assign(std::size_t(box.h), row_change{});
         bool any = false;
         for (std::size_t sy = 0; sy < shown_changed.size(); ++sy) {
-            const row_parts& parts = shown_changed[sy];
+            const row_change& parts = shown_changed[sy];
             if (parts.empty()) continue;
             const column_span rows = painter.rows().box_pixels(int(sy), int(sy));
-            for (int i = 0; i < parts.n; ++i) {
-                const column_span cols = painter.columns().box_pixels(parts.part[i].first, parts.part[i].last);
+            for (int i = 0; i < parts.count; ++i) {
+                const column_span cols = painter.columns().box_pixels(parts.runs[i].first, parts.runs[i].last);
                 if (cols.empty()) continue;
                 for (int y = rows.first; y <= rows.last; ++y) box_changed[std::size_t(y)].add(cols);
                 any = any || !rows.empty();
@@ -617,9 +565,7 @@ void window::state::draw_surface(bool only_changes) {
             return;
         }
     } else {
-        row_parts all;
-        all.add({0, box.w - 1});
-        box_changed.assign(std::size_t(box.h), all);
+        box_changed.assign(std::size_t(box.h), row_change::all(box.w));
     }
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);

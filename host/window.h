@@ -69,13 +69,13 @@ public:
     window(const window&) = delete;
     window& operator=(const window&) = delete;
 
-    // Shows `frame`. `changed` holds, for each of its rows, the pixels that differ from
+    // Shows `frame`. `changed` holds, for each of its rows, the pixels that may differ from
     // the frame shown by the last call (ignored when there was none, or its size was
     // another): only those are drawn, unless the window was resized, exposed or switched
     // to or from fullscreen since. With vsync it returns after the host's next refresh (on
     // the surface path, which has no vsync of its own, by the clock at the display's
     // refresh rate); else at once.
-    void present(const packed_image& frame, const std::vector<column_span>& changed);
+    void present(const packed_image& frame, const std::vector<row_change>& changed);
     // The same for an RGB frame; what changed is found by comparing it with the last.
     void present(const image& frame);
 

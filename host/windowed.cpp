@@ -40,7 +40,7 @@ namespace {
 struct handover {
     std::mutex lock;
     packed_image latest;             // the newest finished frame
-    std::vector<column_span> changed;  // its pixels changed since the main thread last took it
+    std::vector<row_change> changed;  // its pixels changed since the main thread last took it
     emu::picoseconds latest_ps = 0;  // its retrace time
     std::uint64_t number = 0;  // how many frames have been handed over
     std::vector<key_event> keys;  // typed since the last frame boundary
@@ -50,20 +50,21 @@ struct handover {
 
 // Brings `to` up to `from` where `changed` says they differ, and adds that to `noted`.
 // A picture of another size is copied whole and counts as changed everywhere.
-void copy_changes(const packed_image& from, const std::vector<column_span>& changed, packed_image& to,
-                  std::vector<column_span>& noted) {
+void copy_changes(const packed_image& from, const std::vector<row_change>& changed, packed_image& to,
+                  std::vector<row_change>& noted) {
     if (to.width != from.width || to.height != from.height) {
         to = from;
-        noted.assign(from.height, column_span{0, std::int32_t(from.width) - 1});
+        noted.assign(from.height, row_change::all(std::int32_t(from.width)));
         return;
     }
     noted.resize(from.height);
     for (std::size_t y = 0; y < changed.size() && y < from.height; ++y) {
-        const column_span& c = changed[y];
-        if (c.empty()) continue;
-        const std::size_t at = y * from.width + std::size_t(c.first);
-        std::memcpy(&to.pixels[at], &from.pixels[at], std::size_t(c.last - c.first + 1) * 4);
-        noted[y].add(c);
+        for (int i = 0; i < changed[y].count; ++i) {
+            const column_span& c = changed[y].runs[i];
+            const std::size_t at = y * from.width + std::size_t(c.first);
+            std::memcpy(&to.pixels[at], &from.pixels[at], std::size_t(c.last - c.first + 1) * 4);
+        }
+        noted[y].merge(changed[y]);
     }
 }
 
@@ -172,7 +173,7 @@ int run_beside_window(const options& o, const font& glyphs, capture& out, window
 
     std::uint64_t shown = 0;
     packed_image showing;
-    std::vector<column_span> showing_changed;
+    std::vector<row_change> showing_changed;
     emu::picoseconds showing_ps = 0;
     const present_log log;
     while (!shared.program_done) {
@@ -182,10 +183,10 @@ int run_beside_window(const options& o, const font& glyphs, capture& out, window
         {
             std::lock_guard<std::mutex> hold(shared.lock);
             shared.keys.insert(shared.keys.end(), ev.keys.begin(), ev.keys.end());
-            showing_changed.assign(shared.latest.height, column_span{});
+            showing_changed.assign(shared.latest.height, row_change{});
             if (shared.number != shown) {
                 copy_changes(shared.latest, shared.changed, showing, showing_changed);
-                for (column_span& c : shared.changed) c = {};
+                for (row_change& c : shared.changed) c = {};
                 showing_ps = shared.latest_ps;
                 shown = shared.number;
                 fresh = true;
