@@ -284,7 +284,8 @@ struct window::state {
     std::vector<row_change> incoming_changed;
 
     box_painter painter;
-    std::vector<row_change> box_changed;    // per box row, the box columns to draw
+    std::vector<row_change> box_changed;    // per box row, the box columns to draw (empty between draws)
+    std::vector<int> box_rows;              // the box rows that have some, in order
     std::vector<SDL_Rect> rects;           // what goes to the display server
     std::vector<std::uint32_t> convert;    // the box, for window surfaces that are not 32-bit
     const SDL_Surface* last_surface = nullptr;  // a new one starts out blank
@@ -307,7 +308,8 @@ struct window::state {
     void draw(bool only_changes);
     void draw_surface(bool only_changes);
     void draw_accelerated(bool only_changes);
-    void paint_box(const rect& box, std::uint32_t* origin, int pitch_px, const pixel_layout& l);
+    void paint_box(std::uint32_t* origin, int pitch_px, const pixel_layout& l);
+    void forget_box_rows();
     void collect_rects(const rect& box);
     void wait_refresh();
     void handle(const SDL_Event& e, window_events& out);
@@ -484,29 +486,30 @@ void window::state::wait_refresh() {
 }
 
 // Draws into the box at `origin` the box pixels listed in `box_changed`.
-void window::state::paint_box(const rect& box, std::uint32_t* origin, int pitch_px, const pixel_layout& l) {
-    const row_change* previous = nullptr;
-    for (int y = 0; y < box.h; ++y) {
+void window::state::paint_box(std::uint32_t* origin, int pitch_px, const pixel_layout& l) {
+    int previous = -2;
+    for (const int y : box_rows) {
         const row_change& parts = box_changed[std::size_t(y)];
-        if (parts.empty()) {
-            previous = nullptr;
-            continue;
-        }
         std::uint32_t* out = origin + std::ptrdiff_t(y) * pitch_px;
-        const std::uint32_t* above = previous && *previous == parts ? out - pitch_px : nullptr;
+        const bool repeat = previous == y - 1 && box_changed[std::size_t(previous)] == parts;
         for (int i = 0; i < parts.count; ++i)
-            painter.paint_row(shown, y, parts.runs[i].first, parts.runs[i].last, l, out, above);
-        previous = &parts;
+            painter.paint_row(shown, y, parts.runs[i].first, parts.runs[i].last, l, out,
+                              repeat ? out - pitch_px : nullptr);
+        previous = y;
     }
+}
+
+void window::state::forget_box_rows() {
+    for (const int y : box_rows) box_changed[std::size_t(y)] = {};
+    box_rows.clear();
 }
 
 // Box rows with the same columns become one rectangle; neighbouring rectangles merge when
 // that sends the server little it would not get anyway.
 void window::state::collect_rects(const rect& box) {
     rects.clear();
-    for (int y = 0; y < box.h; ++y) {
+    for (const int y : box_rows) {
         const column_span c = box_changed[std::size_t(y)].hull();
-        if (c.empty()) continue;
         const SDL_Rect r{box.x + c.first, box.y + y, c.last - c.first + 1, 1};
         if (!rects.empty()) {
             SDL_Rect& last = rects.back();
@@ -546,9 +549,8 @@ void window::state::draw_surface(bool only_changes) {
     painter.prepare(shown, box.w, box.h, options.smooth);
 
     // The box pixels that depend on the changed frame pixels.
+    if (box_changed.size() != std::size_t(box.h)) box_changed.assign(std::size_t(box.h), row_change{});
     if (only_changes) {
-        box_changed.assign(std::size_t(box.h), row_change{});
-        bool any = false;
         for (std::size_t sy = 0; sy < shown_changed.size(); ++sy) {
             const row_change& parts = shown_changed[sy];
             if (parts.empty()) continue;
@@ -556,16 +558,26 @@ void window::state::draw_surface(bool only_changes) {
             for (int i = 0; i < parts.count; ++i) {
                 const column_span cols = painter.columns().box_pixels(parts.runs[i].first, parts.runs[i].last);
                 if (cols.empty()) continue;
-                for (int y = rows.first; y <= rows.last; ++y) box_changed[std::size_t(y)].add(cols);
-                any = any || !rows.empty();
+                for (int y = rows.first; y <= rows.last; ++y) {
+                    row_change& box_row = box_changed[std::size_t(y)];
+                    if (box_row.empty()) box_rows.push_back(y);
+                    box_row.add(cols);
+                }
             }
         }
-        if (!any) {
+        if (box_rows.empty()) {
             if (options.vsync) wait_refresh();
             return;
         }
+        // Smoothing can reach a box row from two frame rows, the second time out of order.
+        if (!std::is_sorted(box_rows.begin(), box_rows.end())) std::sort(box_rows.begin(), box_rows.end());
     } else {
-        box_changed.assign(std::size_t(box.h), row_change::all(box.w));
+        forget_box_rows();
+        const row_change all = row_change::all(box.w);
+        for (int y = 0; y < box.h; ++y) {
+            box_changed[std::size_t(y)] = all;
+            box_rows.push_back(y);
+        }
     }
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
@@ -584,11 +596,11 @@ void window::state::draw_surface(bool only_changes) {
     collect_rects(box);
     if (f->BytesPerPixel == 4) {
         const pixel_layout l{f->Rshift, f->Gshift, f->Bshift, f->Amask};
-        paint_box(box, reinterpret_cast<std::uint32_t*>(base) + box.x, surface->pitch / 4, l);
+        paint_box(reinterpret_cast<std::uint32_t*>(base) + box.x, surface->pitch / 4, l);
     } else {
         // Drawn as 32-bit pixels first, then converted rectangle by rectangle.
         convert.resize(std::size_t(box.w) * std::size_t(box.h));
-        paint_box(box, convert.data(), box.w, pixel_layout{});
+        paint_box(convert.data(), box.w, pixel_layout{});
         for (const SDL_Rect& r : rects) {
             const int bx = r.x - box.x, by = r.y - box.y;
             SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888,
@@ -599,6 +611,7 @@ void window::state::draw_surface(bool only_changes) {
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    forget_box_rows();
 
     if (options.vsync) wait_refresh();
     if (!only_changes)
