@@ -162,21 +162,6 @@ packed_image packed_copy(const image& f) {
 
 // ---- choosing the path ----------------------------------------------------------------
 
-// The first frame fills all of a new window surface. Its memory is shared with the X
-// server and comes into being a page at a time as it is first written; asking for all of
-// it at once is cheaper than taking a fault on each page.
-void prefault(const SDL_Surface* surface) {
-#ifdef MADV_POPULATE_WRITE
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(surface->pixels);
-    const std::uintptr_t end = begin + std::size_t(surface->pitch) * std::size_t(surface->h);
-    const std::uintptr_t first = begin & ~(page - 1);
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // a hint: failure is fine
-#else
-    (void)surface;
-#endif
-}
-
 // A render node (or the NVIDIA driver's device) means a GPU that SDL's renderer can use;
 // without one, OpenGL is Mesa's software rasterizer.
 bool machine_has_gpu() {
@@ -216,6 +201,23 @@ std::string video_drivers() {
     std::error_code ec;
     if (list.empty() && std::filesystem::exists("/dev/dri/card0", ec)) add("KMSDRM");
     return list;
+}
+
+// ---- the window surface ---------------------------------------------------------------
+
+// The first frame fills all of a new window surface. Its memory is shared with the X
+// server and comes into being a page at a time as it is first written; asking for all of
+// it at once is cheaper than taking a fault on each page.
+void prefault(const SDL_Surface* surface) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(surface->pixels);
+    const std::uintptr_t end = begin + std::size_t(surface->pitch) * std::size_t(surface->h);
+    const std::uintptr_t first = begin & ~(page - 1);
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // a hint: failure is fine
+#else
+    (void)surface;
+#endif
 }
 
 }  // namespace
@@ -276,18 +278,18 @@ struct window::state {
     std::uint32_t wake_type = 0;
     mutable std::atomic<bool> wake_pending{false};
 
-    packed_image shown;       // the frame last presented
+    packed_image shown;  // the frame last presented
     bool have_shown = false;
-    bool redraw = true;       // the whole window must be drawn again
+    bool redraw = true;  // the whole window must be drawn again
     std::vector<row_change> shown_changed;  // per frame row, the pixels the last present changed
     packed_image incoming;                  // an RGB frame, packed
     std::vector<row_change> incoming_changed;
 
     box_painter painter;
-    std::vector<row_change> box_changed;    // per box row, the box columns to draw (empty between draws)
-    std::vector<int> box_rows;              // the box rows that have some, in order
-    std::vector<SDL_Rect> rects;           // what goes to the display server
-    std::vector<std::uint32_t> convert;    // the box, for window surfaces that are not 32-bit
+    std::vector<row_change> box_changed;  // per box row, the box columns to draw (none between draws)
+    std::vector<int> box_rows;            // the box rows that have some, in order
+    std::vector<SDL_Rect> rects;          // what goes to the display server
+    std::vector<std::uint32_t> convert;   // the box, for window surfaces that are not 32-bit
     const SDL_Surface* last_surface = nullptr;  // a new one starts out blank
     int last_surface_w = 0, last_surface_h = 0;
 
