@@ -155,19 +155,27 @@ public:
     }
 
     void line(std::uint32_t y, std::uint8_t* out) const {
+        // Locals throughout: the byte stores below could alias any member, which would
+        // have them all read again for every cell.
         const emu::text_state& t = f_.text;
         const std::uint32_t row = y / cell_h, line = y % cell_h;
         const std::uint8_t* cell = f_.memory.data() + 2 * text_cols * row;
         const bool cursor_line = t.cursor_on && t.cursor_row == row &&
                                  line >= t.cursor_start && line <= t.cursor_end;
+        const std::uint32_t cursor_col = cursor_line ? t.cursor_col : text_cols;  // none when off
+        std::uint8_t dac_of[16];
+        std::memcpy(dac_of, dac_of_, sizeof dac_of);
+        const std::uint8_t background_bits = background_bits_;
+        const bool hide_blinking = hide_blinking_;
+        const auto& cells = cells_;
         std::uint8_t* dst = out;
         for (std::uint32_t col = 0; col < text_cols; ++col, cell += 2, dst += cell_w) {
             const std::uint8_t code = cell[0], attr = cell[1];
-            const std::uint8_t fg = dac_of_[attr & 0x0F];
-            const std::uint8_t bg = dac_of_[(attr >> 4) & background_bits_];
-            std::uint16_t dots = cells_[code][line];
-            if (hide_blinking_ && (attr & 0x80)) dots = 0;
-            if (cursor_line && t.cursor_col == col) dots = 0x1FF;
+            const std::uint8_t fg = dac_of[attr & 0x0F];
+            const std::uint8_t bg = dac_of[(attr >> 4) & background_bits];
+            std::uint16_t dots = cells[code][line];
+            if (hide_blinking && (attr & 0x80)) dots = 0;
+            if (cursor_col == col) dots = 0x1FF;
             // Eight dots at once: a byte mask per dot picks foreground or background.
             const std::uint64_t pick = spread[dots & 0xFF];
             const std::uint64_t eight = (fg * ones & pick) | (bg * ones & ~pick);
