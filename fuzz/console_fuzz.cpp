@@ -42,7 +42,8 @@ FUZZ_MODEL void check_guards(guarded_page& g, const char* which) {
     for (std::size_t k = 0; k < sizeof g.bytes; ++k) {
         if (k == guard_bytes) k += page_bytes;
         if (g.bytes[k] != guard_byte(k))
-            fuzz::fail("%s: byte %ld from the page's start changed", which, long(k) - long(guard_bytes));
+            fuzz::fail("%s: byte %ld from the page's start changed", which,
+                       long(k) - long(guard_bytes));
     }
 }
 
@@ -62,12 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     prepare(whole, seed);
     prepare(pieces, seed);
     bool attribute_seen[256] = {};
-    for (std::size_t cell = 0; cell < page_bytes / 2; ++cell) attribute_seen[whole.page()[2 * cell + 1]] = true;
+    for (std::size_t cell = 0; cell < page_bytes / 2; ++cell)
+        attribute_seen[whole.page()[2 * cell + 1]] = true;
 
     emu::cursor_pos one = start;
     emu::console_put(whole.page(), one, bytes);
-    emu::cursor_pos two{std::uint8_t(start.row < emu::console_rows ? start.row : emu::console_rows - 1),
-                        std::uint8_t(start.col < emu::console_cols ? start.col : emu::console_cols - 1)};
+    emu::cursor_pos two{
+        std::uint8_t(start.row < emu::console_rows ? start.row : emu::console_rows - 1),
+        std::uint8_t(start.col < emu::console_cols ? start.col : emu::console_cols - 1)};
     emu::console_put(pieces.page(), two, bytes.substr(0, cut));
     emu::console_put(pieces.page(), two, bytes.substr(cut));
 
@@ -76,16 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (one.row >= emu::console_rows || one.col >= emu::console_cols)
         fuzz::fail("the cursor ended at %u,%u, off the page", one.row, one.col);
     if (one.row != two.row || one.col != two.col)
-        fuzz::fail("in one piece the cursor ended at %u,%u, in two pieces (from the nearest cell) at %u,%u",
-                   one.row, one.col, two.row, two.col);
+        fuzz::fail(
+            "in one piece the cursor ended at %u,%u, in two pieces (from the nearest cell) at "
+            "%u,%u",
+            one.row, one.col, two.row, two.col);
     if (std::memcmp(whole.page(), pieces.page(), page_bytes) != 0) {
         std::size_t k = 0;
         while (whole.page()[k] == pieces.page()[k]) ++k;
-        fuzz::fail("in one piece and in two pieces (from the nearest cell) the pages differ at byte %zu", k);
+        fuzz::fail(
+            "in one piece and in two pieces (from the nearest cell) the pages differ at byte %zu",
+            k);
     }
     for (std::size_t cell = 0; cell < page_bytes / 2; ++cell) {
         const std::uint8_t a = whole.page()[2 * cell + 1];
-        if (!attribute_seen[a]) fuzz::fail("cell %zu has attribute %02Xh, which the page never held", cell, a);
+        if (!attribute_seen[a])
+            fuzz::fail("cell %zu has attribute %02Xh, which the page never held", cell, a);
     }
     return 0;
 }

@@ -55,16 +55,19 @@ std::vector<std::uint8_t> gzip(const std::uint8_t* data, std::size_t size) {
 
 void check_result(const host::font_load& r, const char* how) {
     if (!r.ok()) {
-        if (r.error.find("font ") != 0) fail("%s: message \"%s\" does not name the font", how, r.error.c_str());
+        if (r.error.find("font ") != 0)
+            fail("%s: message \"%s\" does not name the font", how, r.error.c_str());
         if (r.value.rows != host::glyph_rows{} || r.value.missing_glyphs != 0)
             fail("%s: failed (\"%s\") but left glyphs behind", how, r.error.c_str());
     }
-    if (r.value.missing_glyphs > 255) fail("%s: %u glyphs missing of 255", how, r.value.missing_glyphs);
+    if (r.value.missing_glyphs > 255)
+        fail("%s: %u glyphs missing of 255", how, r.value.missing_glyphs);
 }
 
 void expect_same(const host::font_load& loaded, const host::font_load& parsed, const char* how) {
     if (loaded.error != parsed.error)
-        fail("%s: load_font says \"%s\", parse_font \"%s\"", how, loaded.error.c_str(), parsed.error.c_str());
+        fail("%s: load_font says \"%s\", parse_font \"%s\"", how, loaded.error.c_str(),
+             parsed.error.c_str());
     if (loaded.value.rows != parsed.value.rows || loaded.value.cells != parsed.value.cells ||
         loaded.value.missing_glyphs != parsed.value.missing_glyphs)
         fail("%s: load_font and parse_font give different fonts", how);

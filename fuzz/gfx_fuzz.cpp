@@ -48,7 +48,9 @@ FUZZ_MODEL std::uint8_t image_byte(std::uint32_t k, std::uint8_t seed) {
     const std::uint8_t v = std::uint8_t(h >> 24);
     return (h >> 8) % 8 == 0 ? 0 : v;  // some zeros, for the transparent blit
 }
-FUZZ_MODEL std::uint8_t guard_byte(std::uint32_t k) { return std::uint8_t(0x5A ^ (k * 167) ^ (k >> 8)); }
+FUZZ_MODEL std::uint8_t guard_byte(std::uint32_t k) {
+    return std::uint8_t(0x5A ^ (k * 167) ^ (k >> 8));
+}
 
 std::uint32_t surface_at(std::uint16_t segment) { return std::uint32_t(segment) << 4; }
 
@@ -67,7 +69,8 @@ FUZZ_MODEL std::uint8_t& model_pixel(std::uint16_t segment, int x, int y) {
 FUZZ_MODEL void model_fill(int x, int y, int w, int h, std::uint8_t colour) {
     const range xs = on_surface(x, w, width), ys = on_surface(y, h, height);
     if (xs.hi <= xs.lo) return;
-    for (int py = ys.lo; py < ys.hi; ++py) std::memset(&model_pixel(target, xs.lo, py), colour, xs.hi - xs.lo);
+    for (int py = ys.lo; py < ys.hi; ++py)
+        std::memset(&model_pixel(target, xs.lo, py), colour, xs.hi - xs.lo);
 }
 
 FUZZ_MODEL void model_fill_bytes(std::uint32_t bytes, std::uint8_t colour) {
@@ -78,7 +81,8 @@ FUZZ_MODEL void model_show(int x, int y, int w, int h) {
     const range xs = on_surface(x, w, width), ys = on_surface(y, h, height);
     if (xs.hi <= xs.lo || target == gfx::screen.segment) return;
     for (int py = ys.lo; py < ys.hi; ++py)
-        std::memcpy(&model_pixel(gfx::screen.segment, xs.lo, py), &model_pixel(target, xs.lo, py), xs.hi - xs.lo);
+        std::memcpy(&model_pixel(gfx::screen.segment, xs.lo, py), &model_pixel(target, xs.lo, py),
+                    xs.hi - xs.lo);
 }
 
 FUZZ_MODEL void model_blit(int x, int y, int w, int h, pc::far_ptr image, bool transparent) {
@@ -132,7 +136,8 @@ void start_machine() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     start_machine();
     // Memory starts out varied, so that a stray write of any colour shows.
-    for (std::uint32_t a = 0; a < fuzz::memory_bytes; ++a) fuzz::real_memory()[a] = guard_byte(a * 7 + 3);
+    for (std::uint32_t a = 0; a < fuzz::memory_bytes; ++a)
+        fuzz::real_memory()[a] = guard_byte(a * 7 + 3);
     shadow.capture_baseline();
     return 0;
 }
@@ -155,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 0: {
                 note("set_graphics_mode()");
                 gfx::set_graphics_mode();
-                if (emu::the_machine().video_mode() != 0x13) fail("set_graphics_mode: mode is not 13h");
+                if (emu::the_machine().video_mode() != 0x13)
+                    fail("set_graphics_mode: mode is not 13h");
                 target = gfx::screen.segment;
                 shadow.adopt(video_start, video_bytes);  // the BIOS clears video memory
                 break;
@@ -260,8 +266,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::uint16_t where = in.u16();
                 const std::uint8_t seed = in.u8();
                 const pc::far_ptr image = place_image(w, h, where, seed);
-                note("%s(%d, %d, %d, %d, %04X:%04X) image seed %u", transparent ? "blit_transparent" : "blit",
-                     x, y, w, h, image.segment, image.offset, seed);
+                note("%s(%d, %d, %d, %d, %04X:%04X) image seed %u",
+                     transparent ? "blit_transparent" : "blit", x, y, w, h, image.segment,
+                     image.offset, seed);
                 transparent ? gfx::blit_transparent(x, y, w, std::int16_t(h), image)
                             : gfx::blit(x, y, w, std::int16_t(h), image);
                 model_blit(x, y, w, h, image, transparent);

@@ -39,18 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string written;
     for (const host::key_press& p : presses) {
         const std::string_view name = host::key_name(p.key);
-        if (name.empty()) fail("a press of key %02Xh (extended %d), which has no name", p.key.code, p.key.extended);
-        const std::int64_t limit = p.when.kind == host::time_spec::time ? host::max_time_ps : host::max_frame;
-        if (p.when.value < 0 || p.when.value > limit) fail("a press at %lld, outside 0..%lld", (long long)p.when.value, (long long)limit);
-        if (p.hold_ps <= 0 || p.hold_ps > host::max_time_ps) fail("a hold of %lld ps", (long long)p.hold_ps);
+        if (name.empty())
+            fail("a press of key %02Xh (extended %d), which has no name", p.key.code,
+                 p.key.extended);
+        const std::int64_t limit =
+            p.when.kind == host::time_spec::time ? host::max_time_ps : host::max_frame;
+        if (p.when.value < 0 || p.when.value > limit)
+            fail("a press at %lld, outside 0..%lld", (long long)p.when.value, (long long)limit);
+        if (p.hold_ps <= 0 || p.hold_ps > host::max_time_ps)
+            fail("a hold of %lld ps", (long long)p.hold_ps);
         if (!written.empty()) written += ",";
         written += std::string(name) + "@" + host::to_string(p.when) + "+" +
                    host::to_string(host::time_spec::at_time(p.hold_ps));
     }
     const auto again = host::parse_key_script(written);
     if (!again.ok()) fail("\"%s\" does not parse: %s", written.c_str(), again.error.c_str());
-    if (again.value.size() != presses.size()) fail("\"%s\" reads back as %zu presses", written.c_str(), again.value.size());
+    if (again.value.size() != presses.size())
+        fail("\"%s\" reads back as %zu presses", written.c_str(), again.value.size());
     for (std::size_t i = 0; i < presses.size(); ++i)
-        if (!same(presses[i], again.value[i])) fail("\"%s\": press %zu reads back differently", written.c_str(), i + 1);
+        if (!same(presses[i], again.value[i]))
+            fail("\"%s\": press %zu reads back differently", written.c_str(), i + 1);
     return 0;
 }

@@ -32,8 +32,8 @@ bool ends_with_nocase(std::string_view s, std::string_view suffix) {
 bool same_presses(const std::vector<host::key_press>& a, const std::vector<host::key_press>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].key.code != b[i].key.code || a[i].key.extended != b[i].key.extended || !(a[i].when == b[i].when) ||
-            a[i].hold_ps != b[i].hold_ps)
+        if (a[i].key.code != b[i].key.code || a[i].key.extended != b[i].key.extended ||
+            !(a[i].when == b[i].when) || a[i].hold_ps != b[i].hold_ps)
             return false;
     return true;
 }
@@ -41,14 +41,16 @@ bool same_presses(const std::vector<host::key_press>& a, const std::vector<host:
 bool same(const host::options& a, const host::options& b) {
     if (a.screenshots.size() != b.screenshots.size()) return false;
     for (std::size_t i = 0; i < a.screenshots.size(); ++i)
-        if (!(a.screenshots[i].when == b.screenshots[i].when) || a.screenshots[i].path != b.screenshots[i].path)
+        if (!(a.screenshots[i].when == b.screenshots[i].when) ||
+            a.screenshots[i].path != b.screenshots[i].path)
             return false;
-    return a.headless == b.headless && a.key_script == b.key_script && a.keys_given == b.keys_given &&
-           same_presses(a.keys, b.keys) && a.until == b.until && a.console == b.console &&
-           a.font_path == b.font_path && a.font_given == b.font_given && a.frames_dir == b.frames_dir &&
-           a.record_path == b.record_path && a.scale == b.scale && a.fullscreen == b.fullscreen &&
-           a.integer_scale == b.integer_scale && a.smooth == b.smooth && a.vsync == b.vsync &&
-           a.page_echo == b.page_echo && a.help == b.help && a.version == b.version;
+    return a.headless == b.headless && a.key_script == b.key_script &&
+           a.keys_given == b.keys_given && same_presses(a.keys, b.keys) && a.until == b.until &&
+           a.console == b.console && a.font_path == b.font_path && a.font_given == b.font_given &&
+           a.frames_dir == b.frames_dir && a.record_path == b.record_path && a.scale == b.scale &&
+           a.fullscreen == b.fullscreen && a.integer_scale == b.integer_scale &&
+           a.smooth == b.smooth && a.vsync == b.vsync && a.page_echo == b.page_echo &&
+           a.help == b.help && a.version == b.version;
 }
 
 }  // namespace
@@ -59,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view all(reinterpret_cast<const char*>(data), size);
         for (std::size_t begin = 0; words.size() < max_args;) {
             const std::size_t nul = all.find('\0', begin);
-            words.emplace_back(all.substr(begin, nul == std::string_view::npos ? nul : nul - begin));
+            words.emplace_back(
+                all.substr(begin, nul == std::string_view::npos ? nul : nul - begin));
             if (nul == std::string_view::npos) break;
             begin = nul + 1;
         }
@@ -83,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("recording \"%s\"", o.record_path.c_str());
     if (!o.help && !o.version) {
         const auto keys = host::parse_key_script(o.key_script);
-        if (!keys.ok()) fail("key script \"%s\" was accepted but does not parse", o.key_script.c_str());
-        if (!same_presses(o.keys, keys.value)) fail("the presses are not those of \"%s\"", o.key_script.c_str());
+        if (!keys.ok())
+            fail("key script \"%s\" was accepted but does not parse", o.key_script.c_str());
+        if (!same_presses(o.keys, keys.value))
+            fail("the presses are not those of \"%s\"", o.key_script.c_str());
     }
     return 0;
 }

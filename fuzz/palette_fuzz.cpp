@@ -35,9 +35,8 @@ constexpr int max_calls = 16;
 constexpr int max_fades = 4;  // 32 loads each: the slow calls
 constexpr emu::picoseconds clock_restart = 3600 * emu::timing::ps_per_s;
 // One display frame of mode 13h, and what a load may cost after its retrace.
-constexpr emu::picoseconds frame_ps =
-    emu::picoseconds(emu::timing::mode_13h.dots_per_frame()) * emu::timing::ps_per_s /
-    emu::timing::mode_13h.dot_hz;
+constexpr emu::picoseconds frame_ps = emu::picoseconds(emu::timing::mode_13h.dots_per_frame()) *
+                                      emu::timing::ps_per_s / emu::timing::mode_13h.dot_hz;
 constexpr emu::picoseconds slack_ps = 2 * emu::timing::ps_per_ms;
 
 fuzz::shadow_memory shadow;
@@ -63,8 +62,12 @@ FUZZ_MODEL kept_run kept(std::int16_t first, std::int16_t count, pc::far_ptr run
     return r;
 }
 
-FUZZ_MODEL std::uint8_t& run_byte(const kept_run& r, int j) { return shadow.at(pc::far_add(r.at, std::uint16_t(j))); }
-FUZZ_MODEL std::uint8_t& work_byte(int j) { return shadow.at(pc::far_add(palette::palette_work, std::uint16_t(j))); }
+FUZZ_MODEL std::uint8_t& run_byte(const kept_run& r, int j) {
+    return shadow.at(pc::far_add(r.at, std::uint16_t(j)));
+}
+FUZZ_MODEL std::uint8_t& work_byte(int j) {
+    return shadow.at(pc::far_add(palette::palette_work, std::uint16_t(j)));
+}
 
 FUZZ_MODEL void model_load(int entry, int count, pc::far_ptr from) {
     for (int j = 0; j < 3 * count; ++j)
@@ -108,7 +111,7 @@ FUZZ_MODEL void check_dac(const char* call) {
         emu::the_machine().dac_entry(std::uint8_t(e), rgb);
         if (std::memcmp(rgb, dac + 3 * e, 3) != 0)
             fail("after %s: DAC entry %d is %u %u %u, expected %u %u %u", call, e, rgb[0], rgb[1],
-                       rgb[2], dac[3 * e], dac[3 * e + 1], dac[3 * e + 2]);
+                 rgb[2], dac[3 * e], dac[3 * e + 1], dac[3 * e + 2]);
     }
 }
 
@@ -118,7 +121,7 @@ void check_time(const char* call, emu::picoseconds spent, int waits) {
     const emu::picoseconds high = waits * frame_ps + slack_ps;
     if (spent < low || spent > high)
         fail("%s took %lld ps, expected %d retrace waits (%lld to %lld ps)", call, (long long)spent,
-                   waits, (long long)low, (long long)high);
+             waits, (long long)low, (long long)high);
 }
 
 void start_machine() {
@@ -162,9 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint16_t offset = in.u16();
         // Loads and rotations may also work in palette_work itself, as the fades leave it.
         const bool fade = op >= 5 && op <= 8;
-        const pc::far_ptr run = (where & 1) && !fade
-                                    ? pc::far_add(palette::palette_work, offset)
-                                    : pc::far_ptr{run_segment.segment, offset};
+        const pc::far_ptr run = (where & 1) && !fade ? pc::far_add(palette::palette_work, offset)
+                                                     : pc::far_ptr{run_segment.segment, offset};
         const kept_run r = kept(first, count, run);
         if ((fade && ++fades > max_fades) || (op == 10 && whitened)) continue;
 
@@ -185,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 palette::get_dac_colour(first, rgb);
                 const std::uint8_t* want = dac + 3 * std::uint8_t(first);
                 if (std::memcmp(rgb, want, 3) != 0)
-                    fail("get_dac_colour(%d) read %u %u %u, expected %u %u %u", first, rgb[0], rgb[1], rgb[2],
-                         want[0], want[1], want[2]);
+                    fail("get_dac_colour(%d) read %u %u %u, expected %u %u %u", first, rgb[0],
+                         rgb[1], rgb[2], want[0], want[1], want[2]);
                 waits = 0;
                 break;
             }
@@ -196,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 model_load(0, 256, run);
                 break;
             case 3:
-                note("load_palette_range(%d, %d, %04X:%04X)", first, count, run.segment, run.offset);
+                note("load_palette_range(%d, %d, %04X:%04X)", first, count, run.segment,
+                     run.offset);
                 palette::load_palette_range(first, count, run);
                 model_load(r.entry, r.count, r.at);
                 break;
@@ -217,17 +220,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 7:
             case 8: {
                 const bool fade_in = op == 7;
-                note("%s(%d, %d, %04X:%04X)", fade_in ? "fade_in_range" : "fade_out_range", first, count,
-                     run.segment, run.offset);
-                fade_in ? palette::fade_in_range(first, count, run) : palette::fade_out_range(first, count, run);
+                note("%s(%d, %d, %04X:%04X)", fade_in ? "fade_in_range" : "fade_out_range", first,
+                     count, run.segment, run.offset);
+                fade_in ? palette::fade_in_range(first, count, run)
+                        : palette::fade_out_range(first, count, run);
                 model_fade(r.entry, r.count, r.at, fade_in);
                 waits = 32;
                 break;
             }
             case 9: {
                 const bool left = where & 2;
-                note("%s(%d, %d, %04X:%04X)", left ? "rotate_palette_left" : "rotate_palette_right", first, count,
-                     run.segment, run.offset);
+                note("%s(%d, %d, %04X:%04X)", left ? "rotate_palette_left" : "rotate_palette_right",
+                     first, count, run.segment, run.offset);
                 left ? palette::rotate_palette_left(first, count, run)
                      : palette::rotate_palette_right(first, count, run);
                 model_rotate(r, left);
@@ -243,7 +247,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const emu::picoseconds spent = m.now() - t0;
         if (op == 10) {
-            if (spent < 30 * 15 * emu::timing::ps_per_ms) fail("fade_to_white took only %lld ps", (long long)spent);
+            if (spent < 30 * 15 * emu::timing::ps_per_ms)
+                fail("fade_to_white took only %lld ps", (long long)spent);
         } else {
             check_time("the last call", spent, waits);
         }

@@ -18,24 +18,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto when = host::parse_time_spec(text);
     const auto length = host::parse_duration(text);
 
-    if (!when.ok() && when.error.find("bad time") != 0) fail("time error \"%s\" does not say what it is", when.error.c_str());
+    if (!when.ok() && when.error.find("bad time") != 0)
+        fail("time error \"%s\" does not say what it is", when.error.c_str());
     if (!length.ok() && length.error.find("bad duration") != 0)
         fail("duration error \"%s\" does not say what it is", length.error.c_str());
 
     const bool as_time = when.ok() && when.value.kind == host::time_spec::time;
-    if (length.ok() != as_time) fail("parse_duration %s what parse_time_spec %s as a time", length.ok() ? "accepts" : "refuses", as_time ? "accepts" : "refuses");
+    if (length.ok() != as_time)
+        fail("parse_duration %s what parse_time_spec %s as a time",
+             length.ok() ? "accepts" : "refuses", as_time ? "accepts" : "refuses");
     if (length.ok() && length.value != when.value.value)
-        fail("duration %lld ps, time %lld ps", (long long)length.value, (long long)when.value.value);
+        fail("duration %lld ps, time %lld ps", (long long)length.value,
+             (long long)when.value.value);
     if (!when.ok()) return 0;
 
     const host::time_spec t = when.value;
-    const std::int64_t limit = t.kind == host::time_spec::time ? host::max_time_ps : host::max_frame;
-    if (t.value < 0 || t.value > limit) fail("accepted %lld, outside 0..%lld", (long long)t.value, (long long)limit);
+    const std::int64_t limit =
+        t.kind == host::time_spec::time ? host::max_time_ps : host::max_frame;
+    if (t.value < 0 || t.value > limit)
+        fail("accepted %lld, outside 0..%lld", (long long)t.value, (long long)limit);
 
     const std::string written = host::to_string(t);
     const auto again = host::parse_time_spec(written);
-    if (!again.ok()) fail("to_string wrote \"%s\", which does not parse: %s", written.c_str(), again.error.c_str());
-    if (!(again.value == t)) fail("\"%s\" reads back as %lld, not %lld", written.c_str(), (long long)again.value.value, (long long)t.value);
-    if (host::to_string(again.value) != written) fail("\"%s\" is written differently the second time", written.c_str());
+    if (!again.ok())
+        fail("to_string wrote \"%s\", which does not parse: %s", written.c_str(),
+             again.error.c_str());
+    if (!(again.value == t))
+        fail("\"%s\" reads back as %lld, not %lld", written.c_str(), (long long)again.value.value,
+             (long long)t.value);
+    if (host::to_string(again.value) != written)
+        fail("\"%s\" is written differently the second time", written.c_str());
     return 0;
 }

@@ -15,7 +15,8 @@ void clear_target(std::uint8_t colour) {
 
 void clear_rows(std::int16_t rows, std::uint8_t colour) {
     pc::far_ptr dst{draw_target, 0};
-    detail::fill_dwords(dst, std::uint16_t(80 * detail::clip_rows(rows)), detail::replicate(colour));
+    detail::fill_dwords(dst, std::uint16_t(80 * detail::clip_rows(rows)),
+                        detail::replicate(colour));
 }
 
 void fill_rect(std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,

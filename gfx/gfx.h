@@ -43,8 +43,8 @@ extern std::uint16_t draw_target;
 extern const std::uint16_t row_offset[surface_height];
 
 // ---- Modes and target ----
-void set_graphics_mode();                 // mode 13h, then the screen becomes the target
-void set_text_mode();                     // mode 03h; the target is left as it was
+void set_graphics_mode();                   // mode 13h, then the screen becomes the target
+void set_text_mode();                       // mode 03h; the target is left as it was
 void set_draw_target(pc::far_ptr surface);  // takes the segment; the offset is ignored
 
 // ---- Fills ----

@@ -9,9 +9,9 @@ std::uint16_t draw_target = screen.segment;
 
 // Written out as data, 320 * y for y = 0 .. 199, so that nothing computes it at run time.
 #define GFX_ROW(y) std::uint16_t(320 * (y))
-#define GFX_ROWS10(y)                                                                  \
-    GFX_ROW(y), GFX_ROW(y + 1), GFX_ROW(y + 2), GFX_ROW(y + 3), GFX_ROW(y + 4),        \
-        GFX_ROW(y + 5), GFX_ROW(y + 6), GFX_ROW(y + 7), GFX_ROW(y + 8), GFX_ROW(y + 9)
+#define GFX_ROWS10(y)                                                                           \
+    GFX_ROW(y), GFX_ROW(y + 1), GFX_ROW(y + 2), GFX_ROW(y + 3), GFX_ROW(y + 4), GFX_ROW(y + 5), \
+        GFX_ROW(y + 6), GFX_ROW(y + 7), GFX_ROW(y + 8), GFX_ROW(y + 9)
 const std::uint16_t row_offset[surface_height] = {
     GFX_ROWS10(0),   GFX_ROWS10(10),  GFX_ROWS10(20),  GFX_ROWS10(30),  GFX_ROWS10(40),
     GFX_ROWS10(50),  GFX_ROWS10(60),  GFX_ROWS10(70),  GFX_ROWS10(80),  GFX_ROWS10(90),

@@ -11,7 +11,8 @@
 
 namespace host {
 
-capture::capture(const options& o, const font* glyphs) : frames_dir_(o.frames_dir), glyphs_(glyphs) {
+capture::capture(const options& o, const font* glyphs)
+    : frames_dir_(o.frames_dir), glyphs_(glyphs) {
     for (const auto& s : o.screenshots) screenshots_.push_back({s.when, s.path});
     if (!frames_dir_.empty()) {
         std::error_code ec;

@@ -104,8 +104,10 @@ bool read_psf1_table(const std::uint8_t* p, std::size_t size, int glyphs, code_m
             const std::uint16_t u = std::uint16_t(p[at] | p[at + 1] << 8);
             at += 2;
             if (u == 0xFFFF) break;
-            if (u == 0xFFFE) in_sequence = true;
-            else if (!in_sequence) index.note(u, g, map);
+            if (u == 0xFFFE)
+                in_sequence = true;
+            else if (!in_sequence)
+                index.note(u, g, map);
         }
     }
     return true;
@@ -113,8 +115,7 @@ bool read_psf1_table(const std::uint8_t* p, std::size_t size, int glyphs, code_m
 
 // PSF2 table: per glyph, UTF-8 code points up to FFh; FEh starts sequences. Bytes that
 // are not valid UTF-8 are stepped over: they cannot name a CP437 character anyway.
-bool read_psf2_table(const std::uint8_t* p, std::size_t size, std::uint32_t glyphs,
-                     code_map& map) {
+bool read_psf2_table(const std::uint8_t* p, std::size_t size, std::uint32_t glyphs, code_map& map) {
     const unicode_index index;
     std::size_t at = 0;
     for (std::uint32_t g = 0; g < glyphs; ++g) {
@@ -122,19 +123,38 @@ bool read_psf2_table(const std::uint8_t* p, std::size_t size, std::uint32_t glyp
         for (;;) {
             if (at >= size) return false;
             const std::uint8_t b = p[at];
-            if (b == 0xFF) { ++at; break; }
-            if (b == 0xFE) { in_sequence = true; ++at; continue; }
-            int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
-                      : (b & 0xF8) == 0xF0 ? 3 : -1;
-            if (extra < 0 || at + 1 + std::size_t(extra) > size) { ++at; continue; }
+            if (b == 0xFF) {
+                ++at;
+                break;
+            }
+            if (b == 0xFE) {
+                in_sequence = true;
+                ++at;
+                continue;
+            }
+            int extra = b < 0x80             ? 0
+                        : (b & 0xE0) == 0xC0 ? 1
+                        : (b & 0xF0) == 0xE0 ? 2
+                        : (b & 0xF8) == 0xF0 ? 3
+                                             : -1;
+            if (extra < 0 || at + 1 + std::size_t(extra) > size) {
+                ++at;
+                continue;
+            }
             char32_t u = extra == 0 ? b : b & (0x3F >> extra);
             bool valid = true;
             for (int k = 1; k <= extra; ++k) {
                 const std::uint8_t c = p[at + std::size_t(k)];
-                if ((c & 0xC0) != 0x80) { valid = false; break; }
+                if ((c & 0xC0) != 0x80) {
+                    valid = false;
+                    break;
+                }
                 u = u << 6 | (c & 0x3F);
             }
-            if (!valid) { ++at; continue; }
+            if (!valid) {
+                ++at;
+                continue;
+            }
             at += 1 + std::size_t(extra);
             // Glyph indexes fit in int: the glyph count was checked against the file size.
             if (!in_sequence) index.note(u, int(g), map);
@@ -195,8 +215,7 @@ font font_from_rows(const glyph_rows& rows) {
 }
 
 font_load parse_font(const std::uint8_t* p, std::size_t size, std::string_view name) {
-    if (size < 4)
-        return failure(name, "not a PSF font (only " + std::to_string(size) + " bytes)");
+    if (size < 4) return failure(name, "not a PSF font (only " + std::to_string(size) + " bytes)");
     if (p[0] == 0x36 && p[1] == 0x04) {
         const std::uint8_t mode = p[2], height = p[3];
         const std::uint32_t glyphs = (mode & 0x01) ? 512 : 256;
@@ -221,8 +240,8 @@ font_load parse_font(const std::uint8_t* p, std::size_t size, std::string_view n
     if (le32(p) == 0x864AB572) {
         if (size < 32) return failure(name, "truncated PSF2 header");
         const std::uint32_t version = le32(p + 4), header = le32(p + 8), flags = le32(p + 12),
-                            glyphs = le32(p + 16), bytes = le32(p + 20),
-                            height = le32(p + 24), width = le32(p + 28);
+                            glyphs = le32(p + 16), bytes = le32(p + 20), height = le32(p + 24),
+                            width = le32(p + 28);
         if (version != 0) return failure(name, "unknown PSF2 version " + std::to_string(version));
         if (header < 32 || header > size)
             return failure(name, "header size " + std::to_string(header) + " is out of range");
@@ -234,8 +253,8 @@ font_load parse_font(const std::uint8_t* p, std::size_t size, std::string_view n
         if (glyphs == 0) return failure(name, "no glyphs");
         // Divide rather than multiply: a count near 2^32 must not wrap into a small size.
         if (glyphs > (size - header) / bytes)
-            return failure(name, "truncated: " + std::to_string(glyphs) +
-                                     " glyphs do not fit in " + std::to_string(size) + " bytes");
+            return failure(name, "truncated: " + std::to_string(glyphs) + " glyphs do not fit in " +
+                                     std::to_string(size) + " bytes");
         const std::size_t table = header + std::size_t(glyphs) * bytes;
         font_load r;
         if (flags & 1) {

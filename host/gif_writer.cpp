@@ -108,8 +108,8 @@ std::string gif_writer::open(const std::string& path, const gif_options& options
     // The global table is reserved at full size and written once all colours are known.
     GifColorType placeholder[global_table_size] = {};
     ColorMapObject* map = GifMakeMapObject(global_table_size, placeholder);
-    const bool ok = map && EGifPutScreenDesc(gif_, int(options_.width), int(options_.height),
-                                             8, 0, map) == GIF_OK;
+    const bool ok = map && EGifPutScreenDesc(gif_, int(options_.width), int(options_.height), 8, 0,
+                                             map) == GIF_OK;
     GifFreeMapObject(map);
     if (!ok) {
         const std::string e = error_.empty() ? "cannot write the GIF header" : error_;
@@ -135,7 +135,8 @@ std::string gif_writer::open(const std::string& path, const gif_options& options
 
 void gif_writer::scale_into(const image& frame, picture& out) {
     const std::uint32_t w = options_.width, h = options_.height;
-    if (frame.width == 0 || frame.height == 0 || frame.rgb.size() < 3ull * frame.width * frame.height) {
+    if (frame.width == 0 || frame.height == 0 ||
+        frame.rgb.size() < 3ull * frame.width * frame.height) {
         std::fill(out.begin(), out.end(), 0);
         return;
     }
@@ -328,8 +329,8 @@ bool gif_writer::put_frame(const box& b, std::uint16_t delay_cs, const std::uint
         GifFreeMapObject(gif_->Image.ColorMap);
         gif_->Image.ColorMap = nullptr;
     }
-    const int put = EGifPutImageDesc(gif_, int(b.left), int(b.top), int(b.width), int(b.height),
-                                     false, map);
+    const int put =
+        EGifPutImageDesc(gif_, int(b.left), int(b.top), int(b.width), int(b.height), false, map);
     GifFreeMapObject(map);
     if (put != GIF_OK) return fail("cannot write a GIF frame");
     for (std::uint32_t y = 0; y < b.height; ++y)
@@ -400,7 +401,8 @@ std::string gif_writer::close_and_place() {
             table[3 * i + 2] = GifByteType(global_[i]);
         }
         const int fd = ::open(temp_path_.c_str(), O_WRONLY);
-        if (fd < 0 || pwrite(fd, table, sizeof table, global_table_offset) != ssize_t(sizeof table) ||
+        if (fd < 0 ||
+            pwrite(fd, table, sizeof table, global_table_offset) != ssize_t(sizeof table) ||
             fsync(fd) != 0)
             e = "cannot finish " + temp_path_ + ": " + errno_text();
         if (fd >= 0) ::close(fd);

@@ -87,7 +87,8 @@ private:
     bool write_image(const box& b, std::uint16_t delay_cs);
     bool index_global(const box& b);
     void index_local(const box& b);
-    bool put_frame(const box& b, std::uint16_t delay_cs, const std::uint32_t* table, int table_size);
+    bool put_frame(const box& b, std::uint16_t delay_cs, const std::uint32_t* table,
+                   int table_size);
     bool put_still(std::uint16_t delay_cs);
     bool fail(const std::string& what);
     std::string close_and_place();
@@ -96,9 +97,9 @@ private:
     gif_options options_{};
     std::string path_, temp_path_, error_;
 
-    picture shown_;          // what a viewer shows after the frames written so far
-    picture pending_;        // the latest frame, not yet written
-    picture incoming_;       // scratch for the frame being added
+    picture shown_;     // what a viewer shows after the frames written so far
+    picture pending_;   // the latest frame, not yet written
+    picture incoming_;  // scratch for the frame being added
     bool shown_valid_ = false, have_pending_ = false;
     emu::picoseconds first_at_ = 0;
     std::int64_t pending_start_cs_ = 0;

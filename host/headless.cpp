@@ -10,7 +10,8 @@ namespace host {
 int run_headless(const options& o, capture& out) {
     prepare_machine(o, /*scripted=*/true, out, [&out] { end_run(out, 0); });
     const int status = intro::main();
-    if (o.page_echo && console_target_for(o.console) == emu::console_target::screen) echo_page_to_terminal();
+    if (o.page_echo && console_target_for(o.console) == emu::console_target::screen)
+        echo_page_to_terminal();
     // DOS is back, the page stays on the monitor: show it for as long as a screenshot
     // still asks, then a frame more so that the last one completes.
     emu::machine& m = emu::the_machine();

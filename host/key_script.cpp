@@ -55,7 +55,7 @@ parsed<std::vector<key_press>> parse_key_script(std::string_view script) {
     if (trim(script).empty()) return out;
 
     int number = 0;
-    for (std::size_t begin = 0;; ) {
+    for (std::size_t begin = 0;;) {
         const std::size_t comma = script.find(',', begin);
         const std::string_view entry =
             trim(script.substr(begin, comma == std::string_view::npos ? comma : comma - begin));

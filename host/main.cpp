@@ -4,11 +4,11 @@
 #include <string>
 
 #include "host/capture.h"
-#include "platform/emulated/machine.h"
 #include "host/font.h"
 #include "host/headless.h"
 #include "host/options.h"
 #include "host/window_loader.h"
+#include "platform/emulated/machine.h"
 
 namespace {
 
@@ -31,11 +31,12 @@ int main(int argc, char** argv) {
         std::printf("bbs-intro %s\n", BBS_VERSION);
         return 0;
     }
-    if (const std::string problem = host::validate_outputs(o); !problem.empty()) return fail(problem);
+    if (const std::string problem = host::validate_outputs(o); !problem.empty())
+        return fail(problem);
 
     // Text frames need the console font whenever pixels are made.
-    const bool needs_pixels = !o.headless || !o.screenshots.empty() || !o.frames_dir.empty() ||
-                              !o.record_path.empty();
+    const bool needs_pixels =
+        !o.headless || !o.screenshots.empty() || !o.frames_dir.empty() || !o.record_path.empty();
     std::optional<host::font> glyphs;
     if (needs_pixels || o.font_given) {
         host::font_load loaded = host::load_font(o.font_path);
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
 
     host::capture out(o, glyphs ? &*glyphs : nullptr);
     if (!out.error().empty()) return fail(out.error());
-    const int status = o.headless ? host::run_headless(o, out) : host::run_windowed_module(o, *glyphs, out);
+    const int status =
+        o.headless ? host::run_headless(o, out) : host::run_windowed_module(o, *glyphs, out);
     if (status == 2 && !o.headless) return status;  // no window: said so already
     if (const std::string e = out.finish(emu::the_machine().now()); !e.empty()) {
         fail(e);

@@ -72,10 +72,14 @@ std::string set_until(options& o, std::string_view v) {
 }
 
 std::string set_console(options& o, std::string_view v) {
-    if (v == "auto") o.console = console_mode::automatic;
-    else if (v == "screen") o.console = console_mode::screen;
-    else if (v == "stdout") o.console = console_mode::stdout;
-    else return in_quotes(v) + " is not auto, screen or stdout";
+    if (v == "auto")
+        o.console = console_mode::automatic;
+    else if (v == "screen")
+        o.console = console_mode::screen;
+    else if (v == "stdout")
+        o.console = console_mode::stdout;
+    else
+        return in_quotes(v) + " is not auto, screen or stdout";
     return {};
 }
 
@@ -88,7 +92,10 @@ std::string set_record(options& o, std::string_view v) {
 std::string set_scale(options& o, std::string_view v) {
     int n = 0;
     for (char c : v) {
-        if (c < '0' || c > '9' || n > max_scale) { n = -1; break; }
+        if (c < '0' || c > '9' || n > max_scale) {
+            n = -1;
+            break;
+        }
         n = n * 10 + (c - '0');
     }
     if (n < min_scale || n > max_scale)
@@ -111,7 +118,10 @@ constexpr option_spec table[] = {
     {"--keys", takes::value_or_empty, once, set_keys},
     {"--screenshot", takes::value, many, set_screenshot},
     {"--frames", takes::value, once,
-     [](options& o, std::string_view v) { o.frames_dir = std::string(v); return std::string(); }},
+     [](options& o, std::string_view v) {
+         o.frames_dir = std::string(v);
+         return std::string();
+     }},
     {"--until", takes::value, once, set_until},
     {"--console", takes::value, once, set_console},
     {"--record", takes::value, once, set_record},
@@ -149,8 +159,10 @@ std::string check_output_file(std::string_view option, const std::string& path) 
     fs::path dir = p.parent_path();
     if (dir.empty()) dir = ".";
     if (!fs::exists(dir, ec)) return what + ": no directory " + in_quotes(dir.string());
-    if (!fs::is_directory(dir, ec)) return what + ": " + in_quotes(dir.string()) + " is not a directory";
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) return what + ": cannot write in " + in_quotes(dir.string());
+    if (!fs::is_directory(dir, ec))
+        return what + ": " + in_quotes(dir.string()) + " is not a directory";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return what + ": cannot write in " + in_quotes(dir.string());
     return {};
 }
 
@@ -236,7 +248,8 @@ std::string validate_outputs(const options& o) {
     for (const screenshot_request& s : o.screenshots)
         if (std::string why = check_output_file("--screenshot", s.path); !why.empty()) return why;
     if (!o.record_path.empty())
-        if (std::string why = check_output_file("--record", o.record_path); !why.empty()) return why;
+        if (std::string why = check_output_file("--record", o.record_path); !why.empty())
+            return why;
     if (!o.frames_dir.empty())
         if (std::string why = check_frames_dir(o.frames_dir); !why.empty()) return why;
     if (o.font_given)

@@ -40,7 +40,8 @@ struct options {
     std::vector<key_press> keys;
     std::optional<time_spec> until;
     console_mode console = console_mode::automatic;
-    std::string font_path = "/usr/share/consolefonts/default8x16.psf.gz";  // the font loader's default
+    std::string font_path =
+        "/usr/share/consolefonts/default8x16.psf.gz";  // the font loader's default
     bool font_given = false;
 
     // Output.

@@ -44,7 +44,8 @@ public:
     using pixel = std::conditional_t<packed, std::uint32_t, std::uint8_t>;  // what `out` points to
 
     explicit beam_palette(const emu::frame& f) : changes_(f.changes) {
-        for (int i = 0; i < 256; ++i) colour_[std::size_t(i)] = colour_word<packed>(&f.palette[std::size_t(3 * i)]);
+        for (int i = 0; i < 256; ++i)
+            colour_[std::size_t(i)] = colour_word<packed>(&f.palette[std::size_t(3 * i)]);
     }
 
     // Applies every change made at or before `dot`.
@@ -107,8 +108,8 @@ constexpr std::uint32_t graphics_w = 320, graphics_h = 200;
 // colour is the one of its first dot.
 std::uint32_t graphics_row_dot(std::uint32_t y, std::uint32_t dpl) { return 2 * y * dpl; }
 
-void graphics_indexes(const emu::frame& f, std::uint32_t y, std::uint32_t first, std::uint32_t count,
-                      std::uint8_t* out) {
+void graphics_indexes(const emu::frame& f, std::uint32_t y, std::uint32_t first,
+                      std::uint32_t count, std::uint8_t* out) {
     const std::uint8_t* row = f.memory.data() + graphics_w * y + first;
     for (std::uint32_t x = 0; x < count; ++x) out[x] = row[x] & f.pel_mask;
 }
@@ -160,8 +161,8 @@ public:
         const emu::text_state& t = f_.text;
         const std::uint32_t row = y / cell_h, line = y % cell_h;
         const std::uint8_t* cell = f_.memory.data() + 2 * text_cols * row;
-        const bool cursor_line = t.cursor_on && t.cursor_row == row &&
-                                 line >= t.cursor_start && line <= t.cursor_end;
+        const bool cursor_line =
+            t.cursor_on && t.cursor_row == row && line >= t.cursor_start && line <= t.cursor_end;
         const std::uint32_t cursor_col = cursor_line ? t.cursor_col : text_cols;  // none when off
         std::uint8_t dac_of[16];
         std::memcpy(dac_of, dac_of_, sizeof dac_of);
@@ -193,7 +194,8 @@ private:
 };
 
 template <bool packed>
-void raster_03h(const emu::frame& f, const font& glyphs, typename beam_palette<packed>::pixel* out) {
+void raster_03h(const emu::frame& f, const font& glyphs,
+                typename beam_palette<packed>::pixel* out) {
     const std::uint32_t dpl = line_length(f, emu::timing::mode_03h);
     constexpr std::uint32_t step = packed ? text_w : 3 * text_w;
     const text_indexes source(f, glyphs);
@@ -239,7 +241,8 @@ public:
         bool same = differing_ == 0;
         std::size_t n = next_now_, l = next_last_;
         while (same && n < now_changes_.size() && now_changes_[n].dot <= to) {
-            if (l >= last_changes_.size() || !same_change(now_changes_[n], last_changes_[l])) same = false;
+            if (l >= last_changes_.size() || !same_change(now_changes_[n], last_changes_[l]))
+                same = false;
             ++n, ++l;
         }
         if (same && l < last_changes_.size() && last_changes_[l].dot <= to) same = false;
@@ -249,7 +252,8 @@ public:
 
 private:
     static std::uint32_t entry(const std::uint8_t* rgb) {
-        return std::uint32_t(rgb[0] & 0x3F) << 16 | std::uint32_t(rgb[1] & 0x3F) << 8 | (rgb[2] & 0x3F);
+        return std::uint32_t(rgb[0] & 0x3F) << 16 | std::uint32_t(rgb[1] & 0x3F) << 8 |
+               (rgb[2] & 0x3F);
     }
     static bool same_change(const emu::dac_change& a, const emu::dac_change& b) {
         return a.dot == b.dot && a.index == b.index && entry(a.rgb) == entry(b.rgb);
@@ -262,7 +266,8 @@ private:
     void apply_through(std::uint32_t dot) {
         for (; next_now_ < now_changes_.size() && now_changes_[next_now_].dot <= dot; ++next_now_)
             set(now_, now_changes_[next_now_].index, entry(now_changes_[next_now_].rgb));
-        for (; next_last_ < last_changes_.size() && last_changes_[next_last_].dot <= dot; ++next_last_)
+        for (; next_last_ < last_changes_.size() && last_changes_[next_last_].dot <= dot;
+             ++next_last_)
             set(last_, last_changes_[next_last_].index, entry(last_changes_[next_last_].rgb));
     }
 
@@ -334,8 +339,10 @@ bool rasterize(const emu::frame& f, const font& glyphs, image& out) {
     out.width = size.w;
     out.height = size.h;
     out.rgb.resize(std::size_t(size.w) * size.h * 3);
-    if (f.mode == 0x13) raster_13h<false>(f, out.rgb.data());
-    else raster_03h<false>(f, glyphs, out.rgb.data());
+    if (f.mode == 0x13)
+        raster_13h<false>(f, out.rgb.data());
+    else
+        raster_03h<false>(f, glyphs, out.rgb.data());
     return true;
 }
 
@@ -362,7 +369,8 @@ bool live_raster::update(const emu::frame& f, const font& glyphs) {
         return false;
     }
     const bool graphics = f.mode == 0x13;
-    const std::uint32_t dpl = line_length(f, graphics ? emu::timing::mode_13h : emu::timing::mode_03h);
+    const std::uint32_t dpl =
+        line_length(f, graphics ? emu::timing::mode_13h : emu::timing::mode_03h);
     const std::size_t memory_bytes = graphics ? 64000 : 4000;
     const bool fresh = !have_last_ || last_mode_ != f.mode || picture_.width != size.w;
     changed_.assign(size.h, row_change{});
@@ -372,8 +380,10 @@ bool live_raster::update(const emu::frame& f, const font& glyphs) {
         picture_.width = size.w;
         picture_.height = size.h;
         picture_.pixels.resize(std::size_t(size.w) * size.h);
-        if (graphics) raster_13h<true>(f, picture_.pixels.data());
-        else raster_03h<true>(f, glyphs, picture_.pixels.data());
+        if (graphics)
+            raster_13h<true>(f, picture_.pixels.data());
+        else
+            raster_03h<true>(f, glyphs, picture_.pixels.data());
         changed_.assign(size.h, row_change::all(std::int32_t(size.w)));
         any_changed_ = true;
     } else {
@@ -390,7 +400,8 @@ bool live_raster::update(const emu::frame& f, const font& glyphs) {
         const text_indexes text(f, glyphs);
         for (std::uint32_t y = 0; y < size.h; ++y) {
             const std::uint32_t row_dot = graphics ? graphics_row_dot(y, dpl) : y * dpl;
-            const std::uint32_t next_row_dot = graphics ? graphics_row_dot(y + 1, dpl) : (y + 1) * dpl;
+            const std::uint32_t next_row_dot =
+                graphics ? graphics_row_dot(y + 1, dpl) : (y + 1) * dpl;
             const bool same_dac = drift.same_through(next_row_dot) && comparable;
             std::uint32_t* row = &picture_.pixels[std::size_t(y) * size.w];
             row_change& change = changed_[y];
@@ -409,13 +420,16 @@ bool live_raster::update(const emu::frame& f, const font& glyphs) {
             } else {
                 if (!graphics && same_dac && same_text) continue;
                 memory_kept = false;
-                if (graphics) graphics_indexes(f, y, 0, graphics_w, indexes);
-                else text.line(y, indexes);
+                if (graphics)
+                    graphics_indexes(f, y, 0, graphics_w, indexes);
+                else
+                    text.line(y, indexes);
                 dac.paint(indexes, size.w, row_dot, graphics ? 2 : 1, line_.data());
                 change = differences(line_.data(), row, size.w);
                 for (int i = 0; i < change.count; ++i) {
                     const column_span& r = change.runs[i];
-                    std::memcpy(row + r.first, line_.data() + r.first, std::size_t(r.last - r.first + 1) * 4);
+                    std::memcpy(row + r.first, line_.data() + r.first,
+                                std::size_t(r.last - r.first + 1) * 4);
                 }
             }
             any_changed_ = any_changed_ || !change.empty();
@@ -429,7 +443,8 @@ bool live_raster::update(const emu::frame& f, const font& glyphs) {
     last_palette_ = f.palette;
     last_changes_.assign(f.changes.begin(), f.changes.end());
     // Rows drawn by their differences alone have brought their memory up to date already.
-    if (!memory_kept) last_memory_.assign(f.memory.begin(), f.memory.begin() + std::ptrdiff_t(memory_bytes));
+    if (!memory_kept)
+        last_memory_.assign(f.memory.begin(), f.memory.begin() + std::ptrdiff_t(memory_bytes));
     last_text_ = f.text;
     return true;
 }

@@ -79,7 +79,9 @@ struct row_change {
     column_span runs[most];
 
     bool empty() const { return count == 0; }
-    column_span hull() const { return count ? column_span{runs[0].first, runs[count - 1].last} : column_span{}; }
+    column_span hull() const {
+        return count ? column_span{runs[0].first, runs[count - 1].last} : column_span{};
+    }
     static row_change all(std::int32_t width) {
         row_change c;
         c.add({0, width - 1});
@@ -101,7 +103,8 @@ struct row_change {
         if (++m > most) {  // join the two nearest neighbours
             int closest = 0;
             for (int i = 1; i + 1 < m; ++i)
-                if (merged[i + 1].first - merged[i].last < merged[closest + 1].first - merged[closest].last)
+                if (merged[i + 1].first - merged[i].last <
+                    merged[closest + 1].first - merged[closest].last)
                     closest = i;
             merged[closest].add(merged[closest + 1]);
             for (int i = closest + 1; i + 1 < m; ++i) merged[i] = merged[i + 1];

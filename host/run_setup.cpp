@@ -18,9 +18,12 @@ extern "C" void request_stop(int) { stop_requested = true; }
 
 emu::console_target console_target_for(console_mode mode) {
     switch (mode) {
-        case console_mode::screen: return emu::console_target::screen;
-        case console_mode::stdout: return emu::console_target::stdout;
-        case console_mode::automatic: break;
+        case console_mode::screen:
+            return emu::console_target::screen;
+        case console_mode::stdout:
+            return emu::console_target::stdout;
+        case console_mode::automatic:
+            break;
     }
     return isatty(STDOUT_FILENO) ? emu::console_target::screen : emu::console_target::stdout;
 }

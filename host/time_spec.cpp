@@ -61,13 +61,15 @@ parsed<time_spec> read_moment(std::string_view text, bool frames_allowed) {
         return {time_spec::at_frame(n), {}};
     }
 
-    const auto unit_at = std::find_if(text.begin(), text.end(),
-                                      [](char c) { return !is_digit(c) && c != '.'; });
+    const auto unit_at =
+        std::find_if(text.begin(), text.end(), [](char c) { return !is_digit(c) && c != '.'; });
     const std::string_view number(text.begin(), unit_at);
     const std::string_view unit(unit_at, text.end());
     if (number.empty()) return {{}, "expected a number"};
     if (unit.empty())
-        return {{}, frames_allowed ? "no unit (s, ms, or f before a frame number)" : "no unit (s or ms)"};
+        return {
+            {},
+            frames_allowed ? "no unit (s, ms, or f before a frame number)" : "no unit (s or ms)"};
 
     emu::picoseconds unit_ps = 0;
     int fraction_digits = 0;
@@ -118,7 +120,8 @@ parsed<emu::picoseconds> parse_duration(std::string_view text) {
 
 std::string to_string(const time_spec& when) {
     if (when.kind == time_spec::frame) return "f" + std::to_string(when.value);
-    if (when.value == 0 || when.value >= timing::ps_per_s) return decimal_text(when.value, 12) + "s";
+    if (when.value == 0 || when.value >= timing::ps_per_s)
+        return decimal_text(when.value, 12) + "s";
     return decimal_text(when.value, 9) + "ms";
 }
 

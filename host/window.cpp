@@ -46,7 +46,8 @@ linear_tap linear_tap_for(int d, int dst_size, int src_size) {
 std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     const std::uint32_t v = 256 - w;
     const std::uint32_t even = (((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
-    const std::uint32_t odd = (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    const std::uint32_t odd =
+        (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
     return even | odd;
 }
 
@@ -57,7 +58,8 @@ struct axis_taps {
     bool smooth = false;
     std::vector<int> nearest;        // per box pixel
     std::vector<linear_tap> linear;  // per box pixel, when smooth
-    std::vector<int> lo, hi;  // per source pixel: the first box pixel at or after it, the last up to it
+    std::vector<int> lo,
+        hi;  // per source pixel: the first box pixel at or after it, the last up to it
 
     void prepare(int src_size, int dst_size, bool smooth_taps) {
         if (src == src_size && dst == dst_size && smooth == smooth_taps) return;
@@ -81,8 +83,10 @@ struct axis_taps {
         }
         // A source pixel that no box pixel uses (when shrinking) takes the box pixels
         // around it, so that a range of source pixels maps to the box pixels between.
-        for (int i = src - 2; i >= 0; --i) lo[std::size_t(i)] = std::min(lo[std::size_t(i)], lo[std::size_t(i + 1)]);
-        for (int i = 1; i < src; ++i) hi[std::size_t(i)] = std::max(hi[std::size_t(i)], hi[std::size_t(i - 1)]);
+        for (int i = src - 2; i >= 0; --i)
+            lo[std::size_t(i)] = std::min(lo[std::size_t(i)], lo[std::size_t(i + 1)]);
+        for (int i = 1; i < src; ++i)
+            hi[std::size_t(i)] = std::max(hi[std::size_t(i)], hi[std::size_t(i - 1)]);
     }
 
     // The box pixels made from source pixels first..last (none when last < first).
@@ -108,9 +112,11 @@ public:
     // before over at least these columns; a row that repeats it is copied.
     void paint_row(const packed_image& f, int y, int x0, int x1, const pixel_layout& l,
                    std::uint32_t* out, const std::uint32_t* above) {
-        const bool identity = l.r_shift == 16 && l.g_shift == 8 && l.b_shift == 0 && l.fixed_bits == 0;
+        const bool identity =
+            l.r_shift == 16 && l.g_shift == 8 && l.b_shift == 0 && l.fixed_bits == 0;
         if (rows_.smooth) {
-            identity ? smooth_row<true>(f, y, x0, x1, l, out) : smooth_row<false>(f, y, x0, x1, l, out);
+            identity ? smooth_row<true>(f, y, x0, x1, l, out)
+                     : smooth_row<false>(f, y, x0, x1, l, out);
             return;
         }
         const int sy = rows_.nearest[std::size_t(y)];
@@ -129,12 +135,13 @@ public:
 
 private:
     static std::uint32_t convert(std::uint32_t v, const pixel_layout& l) {
-        return (v >> 16 & 0xFF) << l.r_shift | (v >> 8 & 0xFF) << l.g_shift | (v & 0xFF) << l.b_shift |
-               l.fixed_bits;
+        return (v >> 16 & 0xFF) << l.r_shift | (v >> 8 & 0xFF) << l.g_shift |
+               (v & 0xFF) << l.b_shift | l.fixed_bits;
     }
 
     template <bool identity>
-    void smooth_row(const packed_image& f, int y, int x0, int x1, const pixel_layout& l, std::uint32_t* out) {
+    void smooth_row(const packed_image& f, int y, int x0, int x1, const pixel_layout& l,
+                    std::uint32_t* out) {
         const linear_tap ty = rows_.linear[std::size_t(y)];
         const std::uint32_t* a = &f.pixels[std::size_t(ty.first) * f.width];
         const std::uint32_t* b = &f.pixels[std::size_t(ty.second) * f.width];
@@ -178,7 +185,8 @@ bool machine_has_gpu() {
 bool renderer_is_software(SDL_Renderer* r) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(r, &info) != 0) return true;
-    if ((info.flags & SDL_RENDERER_SOFTWARE) || std::strcmp(info.name, "software") == 0) return true;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) || std::strcmp(info.name, "software") == 0)
+        return true;
     if (std::strncmp(info.name, "opengl", 6) != 0) return false;
     using get_string = const unsigned char* (*)(unsigned int);
     auto gl_get_string = reinterpret_cast<get_string>(SDL_GL_GetProcAddress("glGetString"));
@@ -214,7 +222,8 @@ void prefault(const SDL_Surface* surface) {
     const auto begin = reinterpret_cast<std::uintptr_t>(surface->pixels);
     const std::uintptr_t end = begin + std::size_t(surface->pitch) * std::size_t(surface->h);
     const std::uintptr_t first = begin & ~(page - 1);
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // a hint: failure is fine
+    madvise(reinterpret_cast<void*>(first), end - first,
+            MADV_POPULATE_WRITE);  // a hint: failure is fine
 #else
     (void)surface;
 #endif
@@ -232,8 +241,8 @@ rect letterbox(int window_w, int window_h, int frame_rows, bool integer_scale) {
     return {(window_w - w) / 2, (window_h - h) / 2, w, h};
 }
 
-void scale_frame(const image& frame, int box_w, int box_h, int row_begin, int row_end,
-                 bool smooth, const pixel_layout& layout, std::uint32_t* dst, int pitch_px) {
+void scale_frame(const image& frame, int box_w, int box_h, int row_begin, int row_end, bool smooth,
+                 const pixel_layout& layout, std::uint32_t* dst, int pitch_px) {
     if (frame.width == 0 || frame.height == 0 || box_w <= 0 || box_h <= 0) return;
     if (frame.rgb.size() < std::size_t(frame.width) * frame.height * 3) return;
     row_begin = std::max(row_begin, 0);
@@ -244,7 +253,8 @@ void scale_frame(const image& frame, int box_w, int box_h, int row_begin, int ro
     painter.prepare(packed, box_w, box_h, smooth);
     for (int y = row_begin; y < row_end; ++y) {
         std::uint32_t* out = dst + std::ptrdiff_t(y) * pitch_px;
-        painter.paint_row(packed, y, 0, box_w - 1, layout, out, y > row_begin ? out - pitch_px : nullptr);
+        painter.paint_row(packed, y, 0, box_w - 1, layout, out,
+                          y > row_begin ? out - pitch_px : nullptr);
     }
 }
 
@@ -280,16 +290,17 @@ struct window::state {
 
     packed_image shown;  // the frame last presented
     bool have_shown = false;
-    bool redraw = true;  // the whole window must be drawn again
+    bool redraw = true;                     // the whole window must be drawn again
     std::vector<row_change> shown_changed;  // per frame row, the pixels the last present changed
     packed_image incoming;                  // an RGB frame, packed
     std::vector<row_change> incoming_changed;
 
     box_painter painter;
-    std::vector<row_change> box_changed;  // per box row, the box columns to draw (none between draws)
-    std::vector<int> box_rows;            // the box rows that have some, in order
-    std::vector<SDL_Rect> rects;          // what goes to the display server
-    std::vector<std::uint32_t> convert;   // the box, for window surfaces that are not 32-bit
+    std::vector<row_change>
+        box_changed;              // per box row, the box columns to draw (none between draws)
+    std::vector<int> box_rows;    // the box rows that have some, in order
+    std::vector<SDL_Rect> rects;  // what goes to the display server
+    std::vector<std::uint32_t> convert;         // the box, for window surfaces that are not 32-bit
     const SDL_Surface* last_surface = nullptr;  // a new one starts out blank
     int last_surface_w = 0, last_surface_h = 0;
 
@@ -446,7 +457,8 @@ void window::state::take(const packed_image& frame, const std::vector<row_change
     if (!have_shown || shown.width != w || shown.height != h) {
         shown.width = w;
         shown.height = h;
-        shown.pixels.assign(frame.pixels.begin(), frame.pixels.begin() + std::ptrdiff_t(std::size_t(w) * h));
+        shown.pixels.assign(frame.pixels.begin(),
+                            frame.pixels.begin() + std::ptrdiff_t(std::size_t(w) * h));
         have_shown = true;
         redraw = true;
         return;
@@ -458,7 +470,8 @@ void window::state::take(const packed_image& frame, const std::vector<row_change
             c.last = std::min(c.last, std::int32_t(w) - 1);
             if (c.empty()) continue;
             const std::size_t at = std::size_t(y) * w + std::size_t(c.first);
-            std::memcpy(&shown.pixels[at], &frame.pixels[at], std::size_t(c.last - c.first + 1) * 4);
+            std::memcpy(&shown.pixels[at], &frame.pixels[at],
+                        std::size_t(c.last - c.first + 1) * 4);
             shown_changed[y].add(c);
         }
     }
@@ -551,14 +564,16 @@ void window::state::draw_surface(bool only_changes) {
     painter.prepare(shown, box.w, box.h, options.smooth);
 
     // The box pixels that depend on the changed frame pixels.
-    if (box_changed.size() != std::size_t(box.h)) box_changed.assign(std::size_t(box.h), row_change{});
+    if (box_changed.size() != std::size_t(box.h))
+        box_changed.assign(std::size_t(box.h), row_change{});
     if (only_changes) {
         for (std::size_t sy = 0; sy < shown_changed.size(); ++sy) {
             const row_change& parts = shown_changed[sy];
             if (parts.empty()) continue;
             const column_span rows = painter.rows().box_pixels(int(sy), int(sy));
             for (int i = 0; i < parts.count; ++i) {
-                const column_span cols = painter.columns().box_pixels(parts.runs[i].first, parts.runs[i].last);
+                const column_span cols =
+                    painter.columns().box_pixels(parts.runs[i].first, parts.runs[i].last);
                 if (cols.empty()) continue;
                 for (int y = rows.first; y <= rows.last; ++y) {
                     row_change& box_row = box_changed[std::size_t(y)];
@@ -572,7 +587,8 @@ void window::state::draw_surface(bool only_changes) {
             return;
         }
         // Smoothing can reach a box row from two frame rows, the second time out of order.
-        if (!std::is_sorted(box_rows.begin(), box_rows.end())) std::sort(box_rows.begin(), box_rows.end());
+        if (!std::is_sorted(box_rows.begin(), box_rows.end()))
+            std::sort(box_rows.begin(), box_rows.end());
     } else {
         forget_box_rows();
         const row_change all = row_change::all(box.w);
@@ -594,7 +610,8 @@ void window::state::draw_surface(bool only_changes) {
             if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
     }
     const SDL_PixelFormat* f = surface->format;
-    auto* base = static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(box.y) * surface->pitch;
+    auto* base =
+        static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(box.y) * surface->pitch;
     collect_rects(box);
     if (f->BytesPerPixel == 4) {
         const pixel_layout l{f->Rshift, f->Gshift, f->Bshift, f->Amask};
@@ -605,11 +622,12 @@ void window::state::draw_surface(bool only_changes) {
         paint_box(convert.data(), box.w, pixel_layout{});
         for (const SDL_Rect& r : rects) {
             const int bx = r.x - box.x, by = r.y - box.y;
-            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888,
-                              convert.data() + std::ptrdiff_t(by) * box.w + bx, box.w * 4, f->format,
-                              static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(r.y) * surface->pitch +
-                                  std::ptrdiff_t(r.x) * f->BytesPerPixel,
-                              surface->pitch);
+            SDL_ConvertPixels(
+                r.w, r.h, SDL_PIXELFORMAT_RGB888, convert.data() + std::ptrdiff_t(by) * box.w + bx,
+                box.w * 4, f->format,
+                static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(r.y) * surface->pitch +
+                    std::ptrdiff_t(r.x) * f->BytesPerPixel,
+                surface->pitch);
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -628,7 +646,8 @@ void window::state::draw_accelerated(bool only_changes) {
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                     int(shown.width), int(shown.height));
         if (!texture) return;
-        SDL_SetTextureScaleMode(texture, options.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(texture,
+                                options.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         texture_w = shown.width;
         texture_h = shown.height;
         only_changes = false;

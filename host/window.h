@@ -35,11 +35,11 @@ enum class render_path {
 
 struct window_options {
     std::string title = "bbs-intro";
-    int scale = 2;                 // starting size: scale x 640 x 480, reduced to fit the screen
-    bool fullscreen = false;       // desktop-sized fullscreen; Alt+Enter toggles
-    bool integer_scale = false;    // each frame row gets the same whole number of window rows
-    bool smooth = false;           // bilinear instead of nearest-neighbour sampling
-    bool vsync = false;            // present() waits for the host's refresh
+    int scale = 2;               // starting size: scale x 640 x 480, reduced to fit the screen
+    bool fullscreen = false;     // desktop-sized fullscreen; Alt+Enter toggles
+    bool integer_scale = false;  // each frame row gets the same whole number of window rows
+    bool smooth = false;         // bilinear instead of nearest-neighbour sampling
+    bool vsync = false;          // present() waits for the host's refresh
     render_path path = render_path::automatic;
 };
 
@@ -90,8 +90,8 @@ public:
 
     void set_fullscreen(bool on);
     bool fullscreen() const;
-    render_path path() const;          // accelerated or surface, as chosen at open
-    std::string renderer_name() const; // e.g. "opengl", or "surface"
+    render_path path() const;           // accelerated or surface, as chosen at open
+    std::string renderer_name() const;  // e.g. "opengl", or "surface"
 
     struct state;  // SDL objects and what was shown: host/window.cpp
 
@@ -107,8 +107,8 @@ struct pixel_layout {  // 8-bit lanes: each shift a multiple of 8
     int r_shift = 16, g_shift = 8, b_shift = 0;
     std::uint32_t fixed_bits = 0;  // e.g. an alpha channel set to opaque
 };
-void scale_frame(const image& frame, int box_w, int box_h, int row_begin, int row_end,
-                 bool smooth, const pixel_layout& layout, std::uint32_t* dst, int pitch_px);
+void scale_frame(const image& frame, int box_w, int box_h, int row_begin, int row_end, bool smooth,
+                 const pixel_layout& layout, std::uint32_t* dst, int pitch_px);
 
 // The box rows [first, last] that depend on frame rows [frame_first, frame_last], for the
 // sampling that scale_frame uses; {0, -1} when none.

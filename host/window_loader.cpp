@@ -15,7 +15,8 @@ constexpr const char* module_name = "bbs-intro-window.so";
 
 int run_windowed_module(const options& o, const font& glyphs, capture& out) {
     std::error_code ec;
-    const std::filesystem::path exe_dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    const std::filesystem::path exe_dir =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
     std::string why = "not found beside the executable or in ../lib/bbs-intro";
     for (const std::filesystem::path& candidate :
          {exe_dir / module_name, exe_dir / ".." / "lib" / "bbs-intro" / module_name}) {
@@ -25,15 +26,16 @@ int run_windowed_module(const options& o, const font& glyphs, capture& out) {
             why = dlerror();
             break;
         }
-        const auto run = reinterpret_cast<decltype(&bbs_intro_run_windowed)>(dlsym(module, "bbs_intro_run_windowed"));
+        const auto run = reinterpret_cast<decltype(&bbs_intro_run_windowed)>(
+            dlsym(module, "bbs_intro_run_windowed"));
         if (run == nullptr) {
             why = dlerror();
             break;
         }
         return run(o, glyphs, out);  // the module stays loaded until the process ends
     }
-    std::fprintf(stderr, "bbs-intro: cannot load the window module %s (%s); try --headless\n", module_name,
-                 why.c_str());
+    std::fprintf(stderr, "bbs-intro: cannot load the window module %s (%s); try --headless\n",
+                 module_name, why.c_str());
     return 2;
 }
 

@@ -6,7 +6,8 @@
 #include "host/font.h"
 #include "host/options.h"
 
-extern "C" int bbs_intro_run_windowed(const host::options& o, const host::font& glyphs, host::capture& out);
+extern "C" int bbs_intro_run_windowed(const host::options& o, const host::font& glyphs,
+                                      host::capture& out);
 
 namespace host {
 

@@ -5,6 +5,7 @@
 #include "host/window_loader.h"
 #include "host/windowed.h"
 
-extern "C" int bbs_intro_run_windowed(const host::options& o, const host::font& glyphs, host::capture& out) {
+extern "C" int bbs_intro_run_windowed(const host::options& o, const host::font& glyphs,
+                                      host::capture& out) {
     return host::run_windowed(o, glyphs, out);
 }

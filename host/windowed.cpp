@@ -39,19 +39,19 @@ namespace {
 // What the two threads share. `lock` guards everything but the atomics.
 struct handover {
     std::mutex lock;
-    packed_image latest;             // the newest finished frame
+    packed_image latest;              // the newest finished frame
     std::vector<row_change> changed;  // its pixels changed since the main thread last took it
-    emu::picoseconds latest_ps = 0;  // its retrace time
-    std::uint64_t number = 0;  // how many frames have been handed over
-    std::vector<key_event> keys;  // typed since the last frame boundary
+    emu::picoseconds latest_ps = 0;   // its retrace time
+    std::uint64_t number = 0;         // how many frames have been handed over
+    std::vector<key_event> keys;      // typed since the last frame boundary
     std::atomic<bool> program_done{false};
     int status = 0;
 };
 
 // Brings `to` up to `from` where `changed` says they differ, and adds that to `noted`.
 // A picture of another size is copied whole and counts as changed everywhere.
-void copy_changes(const packed_image& from, const std::vector<row_change>& changed, packed_image& to,
-                  std::vector<row_change>& noted) {
+void copy_changes(const packed_image& from, const std::vector<row_change>& changed,
+                  packed_image& to, std::vector<row_change>& noted) {
     if (to.width != from.width || to.height != from.height) {
         to = from;
         noted.assign(from.height, row_change::all(std::int32_t(from.width)));
@@ -82,7 +82,8 @@ struct present_log {
         if (!file) return;
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
-        std::fprintf(file, "%lld %lld\n", (long long)now.tv_sec * 1'000'000'000LL + now.tv_nsec, (long long)frame_ps);
+        std::fprintf(file, "%lld %lld\n", (long long)now.tv_sec * 1'000'000'000LL + now.tv_nsec,
+                     (long long)frame_ps);
         std::fflush(file);
     }
 };
@@ -103,7 +104,6 @@ void save_screenshot(const packed_image& shown) {
     if (!r) std::fprintf(stderr, "bbs-intro: %s\n", r.error.c_str());
 }
 
-
 // Without vsync: the program on this thread, each frame shown as it comes due.
 int run_in_window(const options& o, const font& glyphs, capture& out, window& win) {
     const auto stop_now = [&] { end_run(out, 0); };
@@ -122,7 +122,8 @@ int run_in_window(const options& o, const font& glyphs, capture& out, window& wi
         if (ev.quit) stop_now();  // closing the window ends the run there, with status 0
         for (const key_event& k : ev.keys) m.schedule_key(m.now(), k.key, k.down);
         if (ev.screenshot && picture.picture().width > 0) save_screenshot(picture.picture());
-        if (o.until && o.until->kind == time_spec::frame && f.number >= std::uint64_t(o.until->value))
+        if (o.until && o.until->kind == time_spec::frame &&
+            f.number >= std::uint64_t(o.until->value))
             stop_now();
         if (stop_was_requested()) stop_now();
     });
@@ -159,7 +160,8 @@ int run_beside_window(const options& o, const font& glyphs, capture& out, window
                 keys.swap(shared.keys);
             }
             for (const key_event& k : keys) m.schedule_key(m.now(), k.key, k.down);
-            if (o.until && o.until->kind == time_spec::frame && f.number >= std::uint64_t(o.until->value))
+            if (o.until && o.until->kind == time_spec::frame &&
+                f.number >= std::uint64_t(o.until->value))
                 stop_now();
             if (stop_was_requested()) stop_now();
         });
@@ -217,11 +219,14 @@ int run_windowed(const options& o, const font& glyphs, capture& out) {
     std::string error;
     std::unique_ptr<window> win = window::open(wo, error);
     if (!win) {
-        std::fprintf(stderr, "bbs-intro: cannot open a window (%s); try --headless\n", error.c_str());
+        std::fprintf(stderr, "bbs-intro: cannot open a window (%s); try --headless\n",
+                     error.c_str());
         return 2;
     }
-    const int status = o.vsync ? run_beside_window(o, glyphs, out, *win) : run_in_window(o, glyphs, out, *win);
-    if (o.page_echo && console_target_for(o.console) == emu::console_target::screen) echo_page_to_terminal();
+    const int status =
+        o.vsync ? run_beside_window(o, glyphs, out, *win) : run_in_window(o, glyphs, out, *win);
+    if (o.page_echo && console_target_for(o.console) == emu::console_target::screen)
+        echo_page_to_terminal();
     return status;
 }
 

@@ -8,7 +8,7 @@ namespace intro {
 
 // bar_table[i]: the bar begins after bar_table[i] + 1 displayed lines, i = frame mod 128.
 extern std::uint16_t bar_table[128];
-extern std::uint16_t bar_phase;         // frames shown so far, wrapping at 65536
+extern std::uint16_t bar_phase;           // frames shown so far, wrapping at 65536
 extern const std::uint8_t bar_colour[3];  // red, green, blue multipliers of a level
 
 void fill_bar_table();

@@ -64,21 +64,26 @@ const char logo_row_11[] =
     "\xDF       \xFE\xDF\xDF     \xFE\xDF\xDF   \xFE\xDF\xDF\xDF\xDF \xFE\xDF\xDF\xDF"
     "\xDF\xDF\xDF\xDF\xDF\xDF\xDF           ";
 const char company_row[] =
-    "\t    \xC4\xC4\xC4\xCD\xCD V\xFA" "E\xFAL\xFAL\xFAM\xFA" "A\xFAR\xFAK  D\xFA" "A"
-    "\xFAT\xFA" "A  S\xFA" "E\xFAR\xFAV\xFAI\xFA" "C\xFA" "E\xFAS \xCD\xCD\xC4\xC4"
+    "\t    \xC4\xC4\xC4\xCD\xCD V\xFA"
+    "E\xFAL\xFAL\xFAM\xFA"
+    "A\xFAR\xFAK  D\xFA"
+    "A"
+    "\xFAT\xFA"
+    "A  S\xFA"
+    "E\xFAR\xFAV\xFAI\xFA"
+    "C\xFA"
+    "E\xFAS \xCD\xCD\xC4\xC4"
     "\xC4               ";
 const char host_row[] =
     "\tHost: KestrelDOS 6.22 -- TriLink BBS 2.10 w/ VGA+ANSI graphics          ";
 const char slogan_row[] =
     "\t     Where the night owls trade files till the sun is up!               ";
-const char sysops_row[] =
-    "\t\t\t\t-* sysops *-                                    ";
+const char sysops_row[] = "\t\t\t\t-* sysops *-                                    ";
 const char nodes_row[] =
     "  tty1:(512)555-0143    -=Quillfang=-  -=Marrowdust=-    tty2:(512)555-0187     ";
 const char speeds_row[] =
     "       14.4k v32bis              -=Zephyk=-                   28.8k v34,VFC     ";
-const char credits_row[] =
-    "                     Coding: Flintz -==- Gloamrat :Kilnox\n";
+const char credits_row[] = "                     Coding: Flintz -==- Gloamrat :Kilnox\n";
 
 }  // namespace
 

@@ -9,9 +9,9 @@
 namespace palette::detail {
 
 struct clamped_run {
-    std::int16_t first;       // 0 .. 256
-    std::int16_t count;       // 0 .. 256 - first
-    std::uint16_t skip_bytes; // bytes of the caller's run before the triple of `first`
+    std::int16_t first;        // 0 .. 256
+    std::int16_t count;        // 0 .. 256 - first
+    std::uint16_t skip_bytes;  // bytes of the caller's run before the triple of `first`
 };
 
 inline clamped_run clamp_run(std::int16_t first, std::int16_t count) {

@@ -21,7 +21,8 @@ void load_palette_range(std::int16_t first, std::int16_t count, pc::far_ptr run)
 }
 
 void blank_palette() {
-    for (std::uint16_t j = 0; j < palette_bytes; ++j) pc::far_write8(pc::far_add(palette_work, j), 0);
+    for (std::uint16_t j = 0; j < palette_bytes; ++j)
+        pc::far_write8(pc::far_add(palette_work, j), 0);
     load_palette(palette_work);
 }
 

@@ -52,8 +52,10 @@ void fade_in_range(std::int16_t first, std::int16_t count, pc::far_ptr run);
 void fade_out_range(std::int16_t first, std::int16_t count, pc::far_ptr run);
 
 // ---- Rotations by one entry, in the caller's buffer, then one load of the run ----
-void rotate_palette_left(std::int16_t first, std::int16_t count, pc::far_ptr run);   // P Q R -> Q R P
-void rotate_palette_right(std::int16_t first, std::int16_t count, pc::far_ptr run);  // P Q R -> R P Q
+void rotate_palette_left(std::int16_t first, std::int16_t count,
+                         pc::far_ptr run);  // P Q R -> Q R P
+void rotate_palette_right(std::int16_t first, std::int16_t count,
+                          pc::far_ptr run);  // P Q R -> R P Q
 
 // ---- The flash to white ----
 // 30 passes over entries 0..254 as the DAC holds them (entry 255 is left alone): a

@@ -7,8 +7,12 @@ namespace palette {
 
 namespace {
 
-std::uint8_t byte_at(pc::far_ptr run, std::uint16_t j) { return pc::far_read8(pc::far_add(run, j)); }
-void set_byte(pc::far_ptr run, std::uint16_t j, std::uint8_t v) { pc::far_write8(pc::far_add(run, j), v); }
+std::uint8_t byte_at(pc::far_ptr run, std::uint16_t j) {
+    return pc::far_read8(pc::far_add(run, j));
+}
+void set_byte(pc::far_ptr run, std::uint16_t j, std::uint8_t v) {
+    pc::far_write8(pc::far_add(run, j), v);
+}
 
 }  // namespace
 

@@ -65,7 +65,8 @@ inline void far_copy32(far_ptr dst, far_ptr src, std::uint16_t dwords) {
         std::memmove(d, s, bytes);
         return;
     }
-    for (; dwords != 0; --dwords, dst = far_add(dst, 4), src = far_add(src, 4)) far_write32(dst, far_read32(src));
+    for (; dwords != 0; --dwords, dst = far_add(dst, 4), src = far_add(src, 4))
+        far_write32(dst, far_read32(src));
 }
 
 // Reserves `bytes` of static memory that begin at offset 0 of a segment of their own,
@@ -74,9 +75,11 @@ inline void far_copy32(far_ptr dst, far_ptr src, std::uint16_t dwords) {
 far_ptr reserve_far_static(std::uint32_t bytes, const void* initial);
 
 // Declares a static far buffer: `PC_FAR_STATIC(offscreen_buffer, 64000);`
-#define PC_FAR_STATIC(name, bytes) const ::pc::far_ptr name = ::pc::reserve_far_static((bytes), nullptr)
+#define PC_FAR_STATIC(name, bytes) \
+    const ::pc::far_ptr name = ::pc::reserve_far_static((bytes), nullptr)
 // Declares static far data with initial contents: `PC_FAR_DATA(asset_block, bytes, sizeof bytes);`
-#define PC_FAR_DATA(name, data, bytes) const ::pc::far_ptr name = ::pc::reserve_far_static((bytes), (data))
+#define PC_FAR_DATA(name, data, bytes) \
+    const ::pc::far_ptr name = ::pc::reserve_far_static((bytes), (data))
 
 // ---- I/O ports --------------------------------------------------------------
 std::uint8_t in8(std::uint16_t port);

@@ -61,7 +61,8 @@ std::string read_png(const char* path, indexed_png& out) {
         return "not a PNG file";
     }
     read_context ctx;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, on_png_error, on_png_warning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -80,7 +81,8 @@ std::string read_png(const char* path, indexed_png& out) {
 
     png_colorp plte = nullptr;
     int entries = 0;
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
+        png_get_bit_depth(png, info) != 8) {
         problem = "not an 8-bit indexed image";
     } else if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
         problem = "interlaced";
@@ -96,7 +98,8 @@ std::string read_png(const char* path, indexed_png& out) {
         }
         if (out.width <= 256 && out.height <= 256) {  // anything bigger is refused below unread
             out.pixels.resize(std::size_t(out.width) * out.height);
-            for (std::uint32_t y = 0; y < out.height; ++y) png_read_row(png, &out.pixels[y * out.width], nullptr);
+            for (std::uint32_t y = 0; y < out.height; ++y)
+                png_read_row(png, &out.pixels[y * out.width], nullptr);
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
@@ -131,7 +134,8 @@ std::string source_text(const std::vector<std::uint8_t>& block, const char* cons
         const std::string path = png_paths[i];
         s += (i ? ", " : " ") + path.substr(path.find_last_of('/') + 1);
     }
-    s += ". Do not edit.\n#include <cstdint>\n\n#include \"intro/assets.h\"\n\nnamespace intro {\n\nnamespace {\n";
+    s += ". Do not edit.\n#include <cstdint>\n\n#include \"intro/assets.h\"\n\nnamespace intro "
+         "{\n\nnamespace {\n";
     s += "const std::uint8_t asset_bytes[" + std::to_string(block.size()) + "] = {";
     std::size_t next_mark = 0;
     const std::pair<std::size_t, const char*> marks[] = {
@@ -144,13 +148,15 @@ std::string source_text(const std::vector<std::uint8_t>& block, const char* cons
     };
     for (std::size_t i = 0; i < block.size(); ++i) {
         if (next_mark < std::size(marks) && marks[next_mark].first == i) {
-            s += std::string("\n    // ") + marks[next_mark].second + ", offset " + std::to_string(i);
+            s += std::string("\n    // ") + marks[next_mark].second + ", offset " +
+                 std::to_string(i);
             ++next_mark;
         }
         if ((i - marks[next_mark - 1].first) % 24 == 0) s += "\n   ";
         s += " " + std::to_string(block[i]) + ",";
     }
-    s += "\n};\n\n}  // namespace\n\nPC_FAR_DATA(asset_block, asset_bytes, sizeof asset_bytes);\n\n}  // namespace intro\n";
+    s += "\n};\n\n}  // namespace\n\nPC_FAR_DATA(asset_block, asset_bytes, sizeof "
+         "asset_bytes);\n\n}  // namespace intro\n";
     return s;
 }
 
@@ -171,23 +177,28 @@ int main(int argc, char** argv) {
         const image_slot& slot = slots[i];
         if (png.width != std::uint32_t(slot.width) || png.height != std::uint32_t(slot.height))
             fail(where + std::to_string(png.width) + " x " + std::to_string(png.height) + ", but " +
-                 slot.name + " is " + std::to_string(slot.width) + " x " + std::to_string(slot.height));
+                 slot.name + " is " + std::to_string(slot.width) + " x " +
+                 std::to_string(slot.height));
         if (i == 0) {
             first = png;
             for (int c = 0; c < 768; ++c) {
                 const int v6 = six_bit(png.palette[std::size_t(c)]);
                 if (v6 < 0)
                     fail(where + "palette entry " + std::to_string(c / 3) + " has " +
-                         std::to_string(png.palette[std::size_t(c)]) + ", which is no 6-bit colour scaled up");
+                         std::to_string(png.palette[std::size_t(c)]) +
+                         ", which is no 6-bit colour scaled up");
                 block[intro::asset_palette_offset + std::size_t(c)] = std::uint8_t(v6);
             }
         } else if (png.palette != first.palette) {
             int entry = 0;
             while (png.palette[std::size_t(3 * entry)] == first.palette[std::size_t(3 * entry)] &&
-                   png.palette[std::size_t(3 * entry + 1)] == first.palette[std::size_t(3 * entry + 1)] &&
-                   png.palette[std::size_t(3 * entry + 2)] == first.palette[std::size_t(3 * entry + 2)])
+                   png.palette[std::size_t(3 * entry + 1)] ==
+                       first.palette[std::size_t(3 * entry + 1)] &&
+                   png.palette[std::size_t(3 * entry + 2)] ==
+                       first.palette[std::size_t(3 * entry + 2)])
                 ++entry;
-            fail(where + "its palette differs from " + png_paths[0] + "'s at entry " + std::to_string(entry));
+            fail(where + "its palette differs from " + png_paths[0] + "'s at entry " +
+                 std::to_string(entry));
         }
         std::copy(png.pixels.begin(), png.pixels.end(), block.begin() + slot.offset);
     }

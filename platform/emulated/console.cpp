@@ -56,7 +56,8 @@ struct page {
 }  // namespace
 
 void console_put(std::uint8_t* text_memory, cursor_pos& cursor, std::string_view bytes) {
-    page p{text_memory, std::min<int>(cursor.row, console_rows - 1), std::min<int>(cursor.col, console_cols - 1)};
+    page p{text_memory, std::min<int>(cursor.row, console_rows - 1),
+           std::min<int>(cursor.col, console_cols - 1)};
     for (const char ch : bytes) {
         const auto b = static_cast<std::uint8_t>(ch);
         switch (b) {
@@ -64,16 +65,21 @@ void console_put(std::uint8_t* text_memory, cursor_pos& cursor, std::string_view
                 p.col = 0;
                 p.next_row();
                 break;
-            case '\r': p.col = 0; break;
+            case '\r':
+                p.col = 0;
+                break;
             case '\b':
                 if (p.col > 0) --p.col;
                 break;
-            case '\a': break;
+            case '\a':
+                break;
             case '\t':
                 do p.draw(' ');
                 while (p.col % 8 != 0);
                 break;
-            default: p.draw(b); break;
+            default:
+                p.draw(b);
+                break;
         }
     }
     cursor.row = std::uint8_t(p.row);

@@ -42,7 +42,6 @@ void crt::relocate(picoseconds t) {
     rem_ = std::int64_t(__int128(frame_start_ - epoch_) * mode_->dot_hz - exact_start);
 }
 
-
 std::uint64_t crt::frame_at(picoseconds t) {
     locate(t);
     return frame_;
@@ -56,8 +55,9 @@ struct beam_math {
     // Unsigned: both operands are never negative inside a frame, and unsigned division by
     // a constant is the shorter sequence.
     static std::uint32_t dot(picoseconds since_start, std::int64_t rem) {
-        return std::uint32_t((std::uint64_t(since_start) * std::uint64_t(M.dot_hz) + std::uint64_t(rem)) /
-                             std::uint64_t(ps_per_s));
+        return std::uint32_t(
+            (std::uint64_t(since_start) * std::uint64_t(M.dot_hz) + std::uint64_t(rem)) /
+            std::uint64_t(ps_per_s));
     }
     static picoseconds offset_of(std::uint64_t dot, std::int64_t rem) {
         if (dot == 0) return 0;  // rem < dot_hz, so the first dot is the frame's start
@@ -105,11 +105,13 @@ using math_03h = beam_math<timing::mode_03h>;
 
 std::uint32_t crt::dot_at(picoseconds t) {
     locate(t);
-    return graphics_ ? math_13h::dot(t - frame_start_, rem_) : math_03h::dot(t - frame_start_, rem_);
+    return graphics_ ? math_13h::dot(t - frame_start_, rem_)
+                     : math_03h::dot(t - frame_start_, rem_);
 }
 
 picoseconds crt::time_in_frame(std::uint64_t dot) const {
-    return frame_start_ + (graphics_ ? math_13h::offset_of(dot, rem_) : math_03h::offset_of(dot, rem_));
+    return frame_start_ +
+           (graphics_ ? math_13h::offset_of(dot, rem_) : math_03h::offset_of(dot, rem_));
 }
 
 std::uint8_t crt::status(picoseconds t) {
@@ -119,8 +121,10 @@ std::uint8_t crt::status(picoseconds t) {
 
 picoseconds crt::next_change(picoseconds t, std::uint8_t mask) {
     const std::uint32_t dot = dot_at(t);
-    const std::uint64_t next = graphics_ ? math_13h::next_change(dot, mask) : math_03h::next_change(dot, mask);
-    if (next == std::numeric_limits<std::uint64_t>::max()) return std::numeric_limits<picoseconds>::max();
+    const std::uint64_t next =
+        graphics_ ? math_13h::next_change(dot, mask) : math_03h::next_change(dot, mask);
+    if (next == std::numeric_limits<std::uint64_t>::max())
+        return std::numeric_limits<picoseconds>::max();
     return time_in_frame(next);
 }
 
@@ -128,7 +132,8 @@ crt::probe_result crt::probe(picoseconds t, std::uint8_t mask, std::uint8_t want
     const std::uint32_t dot = dot_at(t);
     const std::uint8_t s = graphics_ ? math_13h::status(dot) : math_03h::status(dot);
     if ((s & mask) == want) return {s, t, s};
-    const std::uint64_t next = graphics_ ? math_13h::next_change(dot, mask) : math_03h::next_change(dot, mask);
+    const std::uint64_t next =
+        graphics_ ? math_13h::next_change(dot, mask) : math_03h::next_change(dot, mask);
     if (next == std::numeric_limits<std::uint64_t>::max())
         return {s, std::numeric_limits<picoseconds>::max(), s};
     const std::uint64_t in_frame = next % mode_->dots_per_frame();

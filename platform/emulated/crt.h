@@ -38,7 +38,7 @@ public:
     // not yet the one awaited, the first time after t at which it may be.
     struct probe_result {
         std::uint8_t status;
-        picoseconds next;         // t itself when the status is the awaited one
+        picoseconds next;          // t itself when the status is the awaited one
         std::uint8_t next_status;  // the status from `next` on
     };
     // The shortest time the status byte holds still: the 20 blanked characters of a line.
@@ -56,11 +56,11 @@ private:
     const timing::crt_mode* mode_ = &timing::mode_03h;
     bool graphics_ = false;  // mode 13h's figures, else mode 03h's
     picoseconds epoch_ = 0;
-    std::uint64_t frame_ = 0;       // cached frame index
-    picoseconds frame_start_ = 0;   // its first dot
-    picoseconds frame_end_ = 0;     // the next frame's first dot
+    std::uint64_t frame_ = 0;      // cached frame index
+    picoseconds frame_start_ = 0;  // its first dot
+    picoseconds frame_end_ = 0;    // the next frame's first dot
     bool located_ = false;
-    std::int64_t rem_ = 0;          // (frame_start_ - epoch_) * dot_hz - first dot * 1e12
+    std::int64_t rem_ = 0;  // (frame_start_ - epoch_) * dot_hz - first dot * 1e12
 };
 
 }  // namespace emu

@@ -20,7 +20,8 @@ struct dac {
     std::uint8_t read_index = 0, write_index = 0;
     std::uint8_t read_phase = 0, write_phase = 0;
     std::uint8_t pending[3]{};  // components written so far for the entry at write_index
-    bool reading = false;       // what a read of 3C7h reports: 3 after a read index, 0 after a write index
+    bool reading =
+        false;  // what a read of 3C7h reports: 3 after a read index, 0 after a write index
 
     void set_read_index(std::uint8_t i) { read_index = i, read_phase = 0, reading = true; }
     void set_write_index(std::uint8_t i) { write_index = i, write_phase = 0, reading = false; }

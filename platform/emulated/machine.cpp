@@ -73,7 +73,8 @@ void machine::state::end_display() {
     in_display = false;
     const auto& m = beam.mode();
     if (frame_sink && current_recorded) {
-        current.retrace_ps = beam.time_of(beam_frame, std::uint64_t(m.retrace_first) * m.dots_per_line());
+        current.retrace_ps =
+            beam.time_of(beam_frame, std::uint64_t(m.retrace_first) * m.dots_per_line());
         frame_sink(current);
     }
     ++beam_frame;
@@ -148,8 +149,12 @@ void machine::reset() {
 // ---- host side ----
 
 void machine::set_console(console_target target) { s_->console = target; }
-void machine::set_stdout_sink(std::function<void(std::string_view)> sink) { s_->stdout_sink = std::move(sink); }
-void machine::set_frame_sink(std::function<void(const frame&)> sink) { s_->frame_sink = std::move(sink); }
+void machine::set_stdout_sink(std::function<void(std::string_view)> sink) {
+    s_->stdout_sink = std::move(sink);
+}
+void machine::set_frame_sink(std::function<void(const frame&)> sink) {
+    s_->frame_sink = std::move(sink);
+}
 
 void machine::set_deadline(picoseconds at, std::function<void()> on_deadline) {
     s_->deadline = at;
@@ -157,7 +162,9 @@ void machine::set_deadline(picoseconds at, std::function<void()> on_deadline) {
     s_->update_next_due();
 }
 
-void machine::schedule_key(picoseconds at, key k, bool down) { s_->keys.schedule(std::max(at, s_->now), k, down); }
+void machine::schedule_key(picoseconds at, key k, bool down) {
+    s_->keys.schedule(std::max(at, s_->now), k, down);
+}
 
 void machine::schedule_key_at_frame(std::uint64_t frame_number, key k, picoseconds hold) {
     s_->frame_keys.emplace(frame_number, std::make_pair(k, hold));

@@ -49,8 +49,8 @@ public:
     std::uint8_t video_mode() const;
     std::uint64_t frames_completed() const;
     void dac_entry(std::uint8_t index, std::uint8_t rgb[3]) const;
-    std::uint8_t keyboard_port() const;           // what port 60h would read
-    std::size_t keystrokes_waiting() const;       // in the BIOS buffer
+    std::uint8_t keyboard_port() const;      // what port 60h would read
+    std::size_t keystrokes_waiting() const;  // in the BIOS buffer
     bool interrupts_enabled() const;
     std::uint8_t cursor_row() const;
     std::uint8_t cursor_col() const;

@@ -29,13 +29,27 @@ std::uint8_t machine::in8(std::uint16_t port) {
     s.at_now();
     std::uint8_t v = 0xFF;  // nothing answers: the bus floats high
     switch (port) {
-        case port_input_status_1: v = s.beam.status(s.now); break;
-        case port_keyboard_data: s.keyboard_to_now(); v = s.keys.data_port(); break;
-        case port_pel_mask: v = s.colours.pel_mask; break;
-        case port_dac_read_index: v = s.colours.reading ? 3 : 0; break;
-        case port_dac_write_index: v = s.colours.write_index; break;
-        case port_dac_data: v = s.colours.read_data(); break;
-        default: break;
+        case port_input_status_1:
+            v = s.beam.status(s.now);
+            break;
+        case port_keyboard_data:
+            s.keyboard_to_now();
+            v = s.keys.data_port();
+            break;
+        case port_pel_mask:
+            v = s.colours.pel_mask;
+            break;
+        case port_dac_read_index:
+            v = s.colours.reading ? 3 : 0;
+            break;
+        case port_dac_write_index:
+            v = s.colours.write_index;
+            break;
+        case port_dac_data:
+            v = s.colours.read_data();
+            break;
+        default:
+            break;
     }
     s.spend(timing::port_read);
     return v;
@@ -45,13 +59,21 @@ void machine::out8(std::uint16_t port, std::uint8_t value) {
     state& s = *s_;
     s.at_now();
     switch (port) {
-        case port_pel_mask: s.colours.pel_mask = value; break;
-        case port_dac_read_index: s.colours.set_read_index(value); break;
-        case port_dac_write_index: s.colours.set_write_index(value); break;
-        case port_dac_data:
-            if (const int entry = s.colours.write_data(value); entry >= 0) s.record_dac_change(entry);
+        case port_pel_mask:
+            s.colours.pel_mask = value;
             break;
-        default: break;
+        case port_dac_read_index:
+            s.colours.set_read_index(value);
+            break;
+        case port_dac_write_index:
+            s.colours.set_write_index(value);
+            break;
+        case port_dac_data:
+            if (const int entry = s.colours.write_data(value); entry >= 0)
+                s.record_dac_change(entry);
+            break;
+        default:
+            break;
     }
     s.spend(timing::port_write);
 }

@@ -34,7 +34,8 @@ void bios_set_video_mode(std::uint8_t mode) { machine.set_video_mode(mode); }
 void bios_set_dac_block(std::uint16_t first, std::uint16_t count, far_ptr table) {
     // ES:DX addresses the table; its offset wraps inside the segment like any far pointer.
     std::vector<std::uint8_t> rgb(3u * count);
-    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = far_read8(far_add(table, std::uint16_t(i)));
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = far_read8(far_add(table, std::uint16_t(i)));
     machine.set_dac_block(first, count, rgb.data());
 }
 

@@ -41,14 +41,14 @@ inline constexpr crt_mode mode_13h{25'175'000, 8, 100, 80, 449, 400, 412, 2};
 inline constexpr crt_mode mode_03h{28'322'000, 9, 100, 80, 449, 400, 412, 2};
 
 // I/O: a port read or write, as one ISA cycle to the card.
-constexpr picoseconds port_read = 500'000;   // 0.5 us
+constexpr picoseconds port_read = 500'000;  // 0.5 us
 constexpr picoseconds port_write = 500'000;
 
 // BIOS services, as the time their code takes before returning.
-constexpr picoseconds bios_set_video_mode = 1 * ps_per_ms;  // registers, DAC, clearing memory
-constexpr picoseconds bios_dac_block_setup = 2 * ps_per_us; // then one port_write per component
-constexpr picoseconds bios_key_check = 2 * ps_per_us;       // INT 16h AH = 01h
-constexpr picoseconds console_char = 10 * ps_per_us;        // one character through the teletype
+constexpr picoseconds bios_set_video_mode = 1 * ps_per_ms;   // registers, DAC, clearing memory
+constexpr picoseconds bios_dac_block_setup = 2 * ps_per_us;  // then one port_write per component
+constexpr picoseconds bios_key_check = 2 * ps_per_us;        // INT 16h AH = 01h
+constexpr picoseconds console_char = 10 * ps_per_us;         // one character through the teletype
 
 // Keyboard: a byte takes about a millisecond on the keyboard's serial line; held keys
 // repeat after half a second at about 10.9 characters a second.

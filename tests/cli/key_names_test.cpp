@@ -1,10 +1,10 @@
 // Every key name against the set-1 code it must send.
+#include "host/key_names.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-
-#include "host/key_names.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ std::map<std::string, code> expected_names() {
     for (int n = 1; n <= 10; ++n) want["f" + std::to_string(n)] = {0x3A + n, false};
     want["f11"] = {0x57, false};
     want["f12"] = {0x58, false};
-    const char* keypad[] = {"kp7", "kp8", "kp9", "kpminus", "kp4", "kp5", "kp6", "kpplus",
-                            "kp1", "kp2", "kp3", "kp0", "kpperiod"};
+    const char* keypad[] = {"kp7",    "kp8", "kp9", "kpminus", "kp4", "kp5",     "kp6",
+                            "kpplus", "kp1", "kp2", "kp3",     "kp0", "kpperiod"};
     for (int i = 0; i < 13; ++i) want[keypad[i]] = {0x47 + i, false};
 
     const std::pair<const char*, code> others[] = {

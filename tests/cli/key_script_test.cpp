@@ -1,7 +1,7 @@
 // The key-script grammar: presses, their moments and holds, and what is wrong with bad ones.
-#include <gtest/gtest.h>
-
 #include "host/key_script.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -55,7 +55,10 @@ TEST(key_script, an_empty_script_presses_nothing) {
 }
 
 TEST(key_script, a_bad_entry_is_named_with_its_number_and_the_problem) {
-    const struct { const char* script; const char* message; } cases[] = {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
         {"spcae@9s", "key script entry 1 \"spcae@9s\": unknown key \"spcae\""},
         {"space@9s,,esc@20s", "key script entry 2 is empty"},
         {"space@9s,", "key script entry 2 is empty"},

@@ -1,4 +1,6 @@
 // Command lines of bbs-intro, good and bad, and the checks on output paths.
+#include "host/options.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "host/key_names.h"
-#include "host/options.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ using host::options;
 using host::time_spec;
 constexpr std::int64_t s = 1'000'000'000'000, ms = 1'000'000'000;
 
-host::parsed<options> parse(std::vector<std::string_view> args) { return host::parse_options(args); }
+host::parsed<options> parse(std::vector<std::string_view> args) {
+    return host::parse_options(args);
+}
 
 TEST(options, no_arguments_give_a_window_with_the_default_script) {
     const auto r = parse({});
@@ -101,7 +104,8 @@ TEST(options, good_command_lines) {
         // Help and version stop the parse: what follows is not looked at.
         {{"--help", "--bogus"}, [](const options& o) { EXPECT_TRUE(o.help); }},
         {{"-h"}, [](const options& o) { EXPECT_TRUE(o.help); }},
-        {{"--headless", "--version", "--scale", "0"}, [](const options& o) { EXPECT_TRUE(o.version); }},
+        {{"--headless", "--version", "--scale", "0"},
+         [](const options& o) { EXPECT_TRUE(o.version); }},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -165,12 +169,31 @@ TEST(options, argv_form_skips_the_program_name) {
 
 TEST(options, help_documents_every_option_the_grammars_and_the_default) {
     const std::string help(host::help_text());
-    for (const char* word :
-         {"Usage: bbs-intro", "--headless", "--keys SCRIPT", "--screenshot WHEN=FILE.png",
-          "--frames DIR", "frame-000000.png", "--until WHEN", "--console auto|screen|stdout",
-          "--record FILE.gif", "--font FILE", "default8x16.psf.gz", "--scale N", "--fullscreen",
-          "--integer-scale", "--smooth", "--vsync", "--no-page-echo", "--help", "--version",
-          "\"space@8s,esc@16s\"", "KEY@WHEN[+HOLD]", "100ms", "f630", "1500ms", "esc@20s+2s"})
+    for (const char* word : {"Usage: bbs-intro",
+                             "--headless",
+                             "--keys SCRIPT",
+                             "--screenshot WHEN=FILE.png",
+                             "--frames DIR",
+                             "frame-000000.png",
+                             "--until WHEN",
+                             "--console auto|screen|stdout",
+                             "--record FILE.gif",
+                             "--font FILE",
+                             "default8x16.psf.gz",
+                             "--scale N",
+                             "--fullscreen",
+                             "--integer-scale",
+                             "--smooth",
+                             "--vsync",
+                             "--no-page-echo",
+                             "--help",
+                             "--version",
+                             "\"space@8s,esc@16s\"",
+                             "KEY@WHEN[+HOLD]",
+                             "100ms",
+                             "f630",
+                             "1500ms",
+                             "esc@20s+2s"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     // Every example command line in the help parses.
     for (std::size_t at = help.find("bbs-intro --"); at != std::string::npos;
@@ -229,7 +252,8 @@ TEST(options, frame_files_are_numbered_with_six_digits) {
     EXPECT_EQ(host::frame_file("out", 1234567), "out/frame-1234567.png");
 }
 
-// validate_outputs against a scratch directory: what exists, what does not, what may not be written.
+// validate_outputs against a scratch directory: what exists, what does not, what may not be
+// written.
 class validate_outputs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -258,8 +282,8 @@ protected:
 };
 
 TEST_F(validate_outputs, accepts_writable_places_and_creates_nothing) {
-    EXPECT_EQ(check({"--screenshot", "1s=" + at("dir/a.png"), "--record", at("run.gif"),
-                     "--frames", at("dir"), "--font", at("font.psf")}),
+    EXPECT_EQ(check({"--screenshot", "1s=" + at("dir/a.png"), "--record", at("run.gif"), "--frames",
+                     at("dir"), "--font", at("font.psf")}),
               "");
     // A frames directory that does not exist yet may be made in a writable parent.
     EXPECT_EQ(check({"--frames", at("dir/new")}), "");
@@ -282,12 +306,15 @@ TEST_F(validate_outputs, refuses_missing_or_wrong_places_naming_them) {
     } cases[] = {
         {{"--screenshot", "1s=" + at("missing/a.png")},
          "--screenshot \"" + at("missing/a.png") + "\": no directory \"" + at("missing") + "\""},
-        {{"--screenshot", "1s=" + at("file.txt/a.png")}, "\"" + at("file.txt") + "\" is not a directory"},
+        {{"--screenshot", "1s=" + at("file.txt/a.png")},
+         "\"" + at("file.txt") + "\" is not a directory"},
         {{"--screenshot", "1s=" + at("x.png"), "--screenshot", "2s=" + at("missing/b.png")},
          "no directory \"" + at("missing") + "\""},
-        {{"--record", at("missing/run.gif")}, "--record \"" + at("missing/run.gif") + "\": no directory"},
+        {{"--record", at("missing/run.gif")},
+         "--record \"" + at("missing/run.gif") + "\": no directory"},
         {{"--frames", at("file.txt")}, "--frames \"" + at("file.txt") + "\": not a directory"},
-        {{"--frames", at("missing/frames")}, "--frames \"" + at("missing/frames") + "\": neither it nor"},
+        {{"--frames", at("missing/frames")},
+         "--frames \"" + at("missing/frames") + "\": neither it nor"},
         {{"--font", at("nofont.psf")}, "--font \"" + at("nofont.psf") + "\": no such file"},
         {{"--font", at("dir")}, "--font \"" + at("dir") + "\": is a directory"},
     };
@@ -297,7 +324,8 @@ TEST_F(validate_outputs, refuses_missing_or_wrong_places_naming_them) {
     }
     // A screenshot path that is a directory cannot become a file.
     fs::create_directories(root_ / "taken.png");
-    EXPECT_NE(check({"--screenshot", "1s=" + at("taken.png")}).find("is a directory"), std::string::npos);
+    EXPECT_NE(check({"--screenshot", "1s=" + at("taken.png")}).find("is a directory"),
+              std::string::npos);
 }
 
 TEST_F(validate_outputs, refuses_places_it_may_not_write) {
@@ -306,7 +334,8 @@ TEST_F(validate_outputs, refuses_places_it_may_not_write) {
     std::ofstream(root_ / "locked/font.psf") << "x";
     fs::permissions(root_ / "locked/font.psf", fs::perms::none);
     fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_NE(check({"--screenshot", "1s=" + at("locked/a.png")}).find("cannot write in"), std::string::npos);
+    EXPECT_NE(check({"--screenshot", "1s=" + at("locked/a.png")}).find("cannot write in"),
+              std::string::npos);
     EXPECT_NE(check({"--record", at("locked/a.gif")}).find("cannot write in"), std::string::npos);
     EXPECT_NE(check({"--frames", at("locked")}).find("cannot write in it"), std::string::npos);
     EXPECT_NE(check({"--frames", at("locked/new")}).find("cannot take it"), std::string::npos);

@@ -1,7 +1,7 @@
 // Times and frames as the command line writes them.
-#include <gtest/gtest.h>
-
 #include "host/time_spec.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -9,7 +9,10 @@ using host::time_spec;
 constexpr std::int64_t s = 1'000'000'000'000, ms = 1'000'000'000;
 
 TEST(time_spec, reads_decimal_times_exactly_and_frames) {
-    const struct { const char* text; time_spec want; } cases[] = {
+    const struct {
+        const char* text;
+        time_spec want;
+    } cases[] = {
         {"9s", time_spec::at_time(9 * s)},
         {"20.5s", time_spec::at_time(20 * s + 500 * ms)},
         {"1500ms", time_spec::at_time(1500 * ms)},
@@ -34,7 +37,10 @@ TEST(time_spec, reads_decimal_times_exactly_and_frames) {
 }
 
 TEST(time_spec, rejects_malformed_text_naming_the_problem_and_the_text) {
-    const struct { const char* text; const char* reason; } cases[] = {
+    const struct {
+        const char* text;
+        const char* reason;
+    } cases[] = {
         {"", "empty"},
         {"-1s", "negative"},
         {"f-1", "negative"},

@@ -20,9 +20,10 @@ struct outcome {
 };
 
 outcome run(const std::string& env, const std::string& args, const fs::path& dir) {
-    const fs::path err_file = fs::temp_directory_path() / ("bbs-intro-bad-" + std::to_string(getpid()) + ".err");
-    const std::string command = "cd '" + dir.string() + "' && " + env + " " + BBS_INTRO_EXE + " " + args +
-                                " >/dev/null 2>'" + err_file.string() + "' </dev/null";
+    const fs::path err_file =
+        fs::temp_directory_path() / ("bbs-intro-bad-" + std::to_string(getpid()) + ".err");
+    const std::string command = "cd '" + dir.string() + "' && " + env + " " + BBS_INTRO_EXE + " " +
+                                args + " >/dev/null 2>'" + err_file.string() + "' </dev/null";
     const int w = std::system(command.c_str());
     outcome o;
     o.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
@@ -38,7 +39,8 @@ struct bad_case {
 };
 
 TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
-    const fs::path dir = fs::temp_directory_path() / ("bbs-intro-bad-dir-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("bbs-intro-bad-dir-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     { std::ofstream(dir / "corrupt.psf") << "this is not a console font"; }
@@ -77,7 +79,8 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
 }
 
 TEST(bad_input, no_display_says_so_and_suggests_headless) {
-    const outcome o = run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "", fs::temp_directory_path());
+    const outcome o =
+        run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", "", fs::temp_directory_path());
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
     EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;

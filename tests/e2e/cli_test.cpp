@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +39,8 @@ std::string slurp(const fs::path& p) {
 }
 
 fs::path scratch(const std::string& name) {
-    const fs::path d = fs::temp_directory_path() / ("bbs-intro-cli-" + name + "-" + std::to_string(getpid()));
+    const fs::path d =
+        fs::temp_directory_path() / ("bbs-intro-cli-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -56,7 +56,8 @@ TEST(cli, redirected_standard_output_gets_the_page_bytes_unexpanded) {
         EXPECT_EQ(r.out.substr(0, 4), "\n\n\n\n");
         EXPECT_EQ(r.out.back(), '\n');
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5);
-        EXPECT_EQ(r.out.substr(4, 80), r.out.substr(r.out.size() - 58 - 80, 80));  // the rule, twice
+        EXPECT_EQ(r.out.substr(4, 80),
+                  r.out.substr(r.out.size() - 58 - 80, 80));  // the rule, twice
         EXPECT_NE(r.out.find('\t'), std::string::npos);
     }
 }
@@ -71,11 +72,12 @@ TEST(cli, the_same_script_gives_identical_frames) {
     std::string shots[2];
     for (int i = 0; i < 2; ++i) {
         const fs::path d = scratch("det" + std::to_string(i));
-        const std::string args = "--headless --console screen --keys space@1.2s,esc@2.5s --until 3s"
-                                 " --screenshot 0.9s=" + (d / "a.png").string() +
-                                 " --screenshot 1.3s=" + (d / "b.png").string() +
-                                 " --screenshot 2.2s=" + (d / "c.png").string() +
-                                 " --screenshot f150=" + (d / "d.png").string();
+        const std::string args =
+            "--headless --console screen --keys space@1.2s,esc@2.5s --until 3s"
+            " --screenshot 0.9s=" +
+            (d / "a.png").string() + " --screenshot 1.3s=" + (d / "b.png").string() +
+            " --screenshot 2.2s=" + (d / "c.png").string() +
+            " --screenshot f150=" + (d / "d.png").string();
         ASSERT_EQ(run(args).status, 0);
         for (const char* f : {"a.png", "b.png", "c.png", "d.png"}) {
             const std::string bytes = slurp(d / f);
@@ -89,9 +91,13 @@ TEST(cli, the_same_script_gives_identical_frames) {
 
 TEST(cli, frames_go_to_numbered_pngs_in_a_directory_made_for_them) {
     const fs::path d = scratch("frames");
-    ASSERT_EQ(run("--headless --console screen --keys \"\" --until 0.2s --frames " + (d / "new").string()).status, 0);
+    ASSERT_EQ(
+        run("--headless --console screen --keys \"\" --until 0.2s --frames " + (d / "new").string())
+            .status,
+        0);
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(d / "new")) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(d / "new"))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     // 0.2 s at 70.09 frames a second, and the frame the first mode switch cut short.
     ASSERT_GE(names.size(), 14u);

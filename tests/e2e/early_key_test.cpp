@@ -11,15 +11,17 @@ namespace {
 using e2e::ms;
 
 const e2e::recorded_run& run() {
-    static const e2e::recorded_run r = e2e::run_intro(
-        {{e2e::space, 100 * ms, 100 * ms}, {e2e::esc, 2000 * ms, 100 * ms}}, emu::console_target::screen);
+    static const e2e::recorded_run r =
+        e2e::run_intro({{e2e::space, 100 * ms, 100 * ms}, {e2e::esc, 2000 * ms, 100 * ms}},
+                       emu::console_target::screen);
     return r;
 }
 
 TEST(early_key, the_scene_never_moves_and_flashes_to_white) {
     std::vector<const emu::frame*> scene;
     for (const auto& f : run().frames)
-        if (f.mode == 0x13 && std::any_of(f.memory.begin(), f.memory.end(), [](std::uint8_t b) { return b >= 225; }))
+        if (f.mode == 0x13 &&
+            std::any_of(f.memory.begin(), f.memory.end(), [](std::uint8_t b) { return b >= 225; }))
             scene.push_back(&f);  // the logo's gold is up
     ASSERT_GT(scene.size(), 40u);
     for (const emu::frame* f : scene) ASSERT_EQ(f->memory, scene.front()->memory);

@@ -9,7 +9,8 @@ namespace {
 using e2e::ms;
 
 TEST(esc_held, text_phase_ends_after_one_copper_frame) {
-    const e2e::recorded_run r = e2e::run_intro({{e2e::esc, 1500 * ms, 3000 * ms}}, emu::console_target::screen);
+    const e2e::recorded_run r =
+        e2e::run_intro({{e2e::esc, 1500 * ms, 3000 * ms}}, emu::console_target::screen);
     int copper = 0;
     for (const auto& f : r.frames)
         if (f.mode == 0x03 && f.changes.size() == 128) ++copper;

@@ -22,7 +22,8 @@ constexpr emu::picoseconds s = emu::timing::ps_per_s;
 std::uint64_t hash_frame(const emu::frame& f) {
     std::uint64_t h = 1469598103934665603ull;
     const auto mix = [&](const void* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<const std::uint8_t*>(p)[i]) * 1099511628211ull;
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ static_cast<const std::uint8_t*>(p)[i]) * 1099511628211ull;
     };
     mix(f.memory.data(), f.memory.size());
     mix(&f.text.cursor_on, 1);

@@ -15,9 +15,10 @@ using e2e::ms;
 const e2e::recorded_run& run() {
     // A tap of Esc during the flash reaches the port while interrupts are on, so the
     // port holds its release code 81h by the time the bar starts: it must not count.
-    static const e2e::recorded_run r = e2e::run_intro(
-        {{e2e::space, 3200 * ms, 100 * ms}, {e2e::esc, 3400 * ms, 50 * ms}, {e2e::esc, 7000 * ms, 100 * ms}},
-        emu::console_target::screen);
+    static const e2e::recorded_run r = e2e::run_intro({{e2e::space, 3200 * ms, 100 * ms},
+                                                       {e2e::esc, 3400 * ms, 50 * ms},
+                                                       {e2e::esc, 7000 * ms, 100 * ms}},
+                                                      emu::console_target::screen);
     return r;
 }
 
@@ -33,14 +34,16 @@ std::vector<const emu::frame*> graphics_frames() {
 // The first mode 13h frame with the scene in it.
 std::size_t first_scene_frame(const std::vector<const emu::frame*>& g) {
     for (std::size_t i = 0; i < g.size(); ++i)
-        if (std::any_of(g[i]->memory.begin(), g[i]->memory.end(), [](std::uint8_t b) { return b >= 225; }))
+        if (std::any_of(g[i]->memory.begin(), g[i]->memory.end(),
+                        [](std::uint8_t b) { return b >= 225; }))
             return i;
     return g.size();
 }
 
 std::array<std::uint8_t, 768> asset_colours() {
     std::array<std::uint8_t, 768> p{};
-    for (int i = 0; i < 768; ++i) p[i] = pc::far_read8(pc::far_add(intro::asset_palette(), std::uint16_t(i)));
+    for (int i = 0; i < 768; ++i)
+        p[i] = pc::far_read8(pc::far_add(intro::asset_palette(), std::uint16_t(i)));
     return p;
 }
 
@@ -113,23 +116,28 @@ TEST(normal_run, rows_97_to_130_never_change_and_row_131_clears_under_the_reflec
     const auto g = graphics_frames();
     const std::size_t f0 = first_scene_frame(g);
     const auto rows = [](const emu::frame& f, int from, int to) {
-        return std::vector<std::uint8_t>(f.memory.begin() + 320 * from, f.memory.begin() + 320 * (to + 1));
+        return std::vector<std::uint8_t>(f.memory.begin() + 320 * from,
+                                         f.memory.begin() + 320 * (to + 1));
     };
     const auto still = rows(*g[f0], 97, 130);
-    for (std::size_t i = f0; i < g.size(); ++i) ASSERT_EQ(rows(*g[i], 97, 130), still) << "frame " << i;
+    for (std::size_t i = f0; i < g.size(); ++i)
+        ASSERT_EQ(rows(*g[i], 97, 130), still) << "frame " << i;
 
     // Row 131 inside the reflection region keeps the first frame's logo reflection until
     // the second presentation of the region, and is background from then on.
     const auto row131 = [](const emu::frame& f) {
-        return std::vector<std::uint8_t>(f.memory.begin() + 320 * 131 + 130, f.memory.begin() + 320 * 131 + 155);
+        return std::vector<std::uint8_t>(f.memory.begin() + 320 * 131 + 130,
+                                         f.memory.begin() + 320 * 131 + 155);
     };
     const std::vector<std::uint8_t> background(25, 0);
     EXPECT_NE(row131(*g[f0]), background);
     // The fade's last load starts frame f0 + 32; the loop then presents the sky at the
     // next retrace and the region at the one after (frame f0 + 34), both still from the
     // first frame's buffer. The region's second presentation starts frame f0 + 36.
-    for (std::size_t i = f0; i <= f0 + 35; ++i) ASSERT_EQ(row131(*g[i]), row131(*g[f0])) << "frame " << i;
-    for (std::size_t i = f0 + 36; i < g.size(); ++i) ASSERT_EQ(row131(*g[i]), background) << "frame " << i;
+    for (std::size_t i = f0; i <= f0 + 35; ++i)
+        ASSERT_EQ(row131(*g[i]), row131(*g[f0])) << "frame " << i;
+    for (std::size_t i = f0 + 36; i < g.size(); ++i)
+        ASSERT_EQ(row131(*g[i]), background) << "frame " << i;
 }
 
 TEST(normal_run, flash_leaves_entries_0_to_254_white) {
@@ -159,7 +167,8 @@ TEST(normal_run, page_stays_with_the_cursor_on_row_20) {
         return s;
     };
     EXPECT_EQ(row(4), row(18));  // both rules
-    for (int r : {0, 1, 2, 3, 20, 21, 22, 23, 24}) EXPECT_EQ(row(r), std::string(80, ' ')) << "row " << r;
+    for (int r : {0, 1, 2, 3, 20, 21, 22, 23, 24})
+        EXPECT_EQ(row(r), std::string(80, ' ')) << "row " << r;
     for (int r = 4; r <= 19; ++r) EXPECT_NE(row(r), std::string(80, ' ')) << "row " << r;
     EXPECT_TRUE(last.changes.empty());  // entry 0 is black again after the bar
 }
@@ -186,10 +195,12 @@ TEST(normal_run, copper_bar_starts_after_t_plus_one_lines_and_sweeps_over_128_fr
         EXPECT_LT(c[127].dot % 900, 200u);
         EXPECT_EQ(c[127].rgb[0] + c[127].rgb[1] + c[127].rgb[2], 0);
     }
-    const std::pair<int, int> telling[] = {{0, 125}, {8, 172},  {16, 213}, {24, 240}, {30, 249}, {31, 249},
-                                           {32, 250}, {33, 249}, {34, 249}, {48, 213}, {64, 125}, {80, 36},
-                                           {93, 1},   {94, 0},   {98, 0},   {99, 1},   {112, 36}, {127, 118}};
-    for (auto [frame, value] : telling) EXPECT_EQ(t[std::size_t(frame)], value) << "frame " << frame;
+    const std::pair<int, int> telling[] = {{0, 125},  {8, 172},  {16, 213}, {24, 240}, {30, 249},
+                                           {31, 249}, {32, 250}, {33, 249}, {34, 249}, {48, 213},
+                                           {64, 125}, {80, 36},  {93, 1},   {94, 0},   {98, 0},
+                                           {99, 1},   {112, 36}, {127, 118}};
+    for (auto [frame, value] : telling)
+        EXPECT_EQ(t[std::size_t(frame)], value) << "frame " << frame;
     EXPECT_EQ(std::accumulate(t.begin(), t.begin() + 128, 0), 15938);
     EXPECT_EQ(t[128], t[0]);  // the cycle repeats
 }

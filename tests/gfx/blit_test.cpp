@@ -22,11 +22,11 @@ pc::far_ptr place_image(const rect& r) {
 }
 
 const rect image_cases[] = {
-    {0, 0, 320, 200},   {13, 7, 21, 5},     {3, 4, 25, 3},     {100, 50, 171, 2},
-    {121, 3, 199, 1},   {299, 190, 21, 10}, {5, 5, 0, 4},      {-5, 10, 21, 4},
-    {10, -3, 8, 6},     {310, 10, 21, 4},   {10, 195, 8, 10},  {-3, -3, 40, 20},
+    {0, 0, 320, 200},   {13, 7, 21, 5},       {3, 4, 25, 3},    {100, 50, 171, 2},
+    {121, 3, 199, 1},   {299, 190, 21, 10},   {5, 5, 0, 4},     {-5, 10, 21, 4},
+    {10, -3, 8, 6},     {310, 10, 21, 4},     {10, 195, 8, 10}, {-3, -3, 40, 20},
     {300, 190, 40, 20}, {-10, -10, 340, 100}, {-50, 50, 40, 5}, {320, 0, 4, 4},
-    {0, 200, 4, 4},     {5, 5, -4, 3},      {5, 5, 4, -3},     {5, 5, 4, 0},
+    {0, 200, 4, 4},     {5, 5, -4, 3},        {5, 5, 4, -3},    {5, 5, 4, 0},
     {-32768, 0, 4, 4},
 };
 
@@ -50,7 +50,9 @@ void check_blit(blit_fn blit, bool transparent) {
 
 TEST_F(surface_test, blit_copies_every_image_byte_zero_included) { check_blit(gfx::blit, false); }
 
-TEST_F(surface_test, blit_transparent_skips_zero_bytes_only) { check_blit(gfx::blit_transparent, true); }
+TEST_F(surface_test, blit_transparent_skips_zero_bytes_only) {
+    check_blit(gfx::blit_transparent, true);
+}
 
 TEST_F(surface_test, blit_transparent_writes_every_value_but_0) {
     const std::uint8_t image[] = {1, 0, 128, 255};

@@ -22,14 +22,18 @@ TEST_F(surface_test, show_target_and_show_rows_copy_bands_from_the_top) {
     gfx::show_target();
     EXPECT_EQ(read_segment(screen_segment), screen_with([](int) { return true; })) << "show_target";
 
-    const struct { std::int16_t rows; int copied; } cases[] = {
+    const struct {
+        std::int16_t rows;
+        int copied;
+    } cases[] = {
         {0, 0}, {1, 1}, {97, 97}, {200, 200}, {201, 200}, {32767, 200}, {-1, 0}, {-32768, 0},
     };
     for (bool synced : {false, true}) {
         for (const auto& c : cases) {
             write_segment(screen_segment, pattern(100));
             synced ? gfx::show_rows_synced(c.rows) : gfx::show_rows(c.rows);
-            EXPECT_EQ(read_segment(screen_segment), screen_with([&](int i) { return i < 320 * c.copied; }))
+            EXPECT_EQ(read_segment(screen_segment),
+                      screen_with([&](int i) { return i < 320 * c.copied; }))
                 << (synced ? "show_rows_synced " : "show_rows ") << c.rows;
         }
     }
@@ -37,9 +41,9 @@ TEST_F(surface_test, show_target_and_show_rows_copy_bands_from_the_top) {
 
 TEST_F(surface_test, show_rect_copies_exactly_the_part_on_the_surface) {
     const rect cases[] = {
-        {0, 0, 320, 97},   {130, 131, 25, 68}, {0, 0, 320, 200}, {299, 190, 21, 10},
-        {3, 4, 21, 3},     {5, 5, 0, 4},       {-5, 10, 21, 4},  {310, -3, 21, 6},
-        {10, 195, 8, 10},  {320, 0, 5, 5},     {5, 5, 4, -3},    {-32768, -32768, 32767, 32767},
+        {0, 0, 320, 97},  {130, 131, 25, 68}, {0, 0, 320, 200}, {299, 190, 21, 10},
+        {3, 4, 21, 3},    {5, 5, 0, 4},       {-5, 10, 21, 4},  {310, -3, 21, 6},
+        {10, 195, 8, 10}, {320, 0, 5, 5},     {5, 5, 4, -3},    {-32768, -32768, 32767, 32767},
     };
     for (bool synced : {false, true}) {
         for (const rect& r : cases) {
@@ -67,14 +71,20 @@ TEST_F(surface_test, shows_with_the_screen_as_target_leave_it_unchanged) {
 TEST_F(surface_test, synced_shows_wait_for_the_next_retrace_not_the_current_one) {
     using emu::picoseconds;
     constexpr picoseconds frame_ps = 800LL * 449 * emu::timing::ps_per_s / 25'175'000;
-    const struct { const char* name; void (*show)(); } cases[] = {
+    const struct {
+        const char* name;
+        void (*show)();
+    } cases[] = {
         {"show_target_synced", [] { gfx::show_target_synced(); }},
         {"show_rows_synced", [] { gfx::show_rows_synced(5); }},
         {"show_rect_synced", [] { gfx::show_rect_synced(0, 0, 320, 97); }},
     };
     for (const auto& c : cases) {
         SetUp();
-        struct shown { picoseconds start; std::uint8_t first_byte; };
+        struct shown {
+            picoseconds start;
+            std::uint8_t first_byte;
+        };
         std::vector<shown> frames;
         m().set_frame_sink([&](const emu::frame& f) {
             // A frame already being shown when the sink arrives comes without its picture.
@@ -91,7 +101,8 @@ TEST_F(surface_test, synced_shows_wait_for_the_next_retrace_not_the_current_one)
 
         // The copy comes one frame after the retrace it was called in, to the microsecond
         // that the polling reads are spaced by.
-        EXPECT_NEAR(double(copied - retrace), double(frame_ps), 2.0 * emu::timing::port_read) << c.name;
+        EXPECT_NEAR(double(copied - retrace), double(frame_ps), 2.0 * emu::timing::port_read)
+            << c.name;
         const auto between = std::count_if(frames.begin(), frames.end(), [&](const shown& f) {
             return f.start > retrace && f.start < copied;
         });

@@ -37,7 +37,10 @@ TEST_F(surface_test, target_follows_mode_switches_and_set_draw_target) {
 }
 
 TEST_F(surface_test, get_pixel_returns_what_put_pixel_wrote) {
-    const struct { std::int16_t x, y; std::uint8_t colour; } cases[] = {
+    const struct {
+        std::int16_t x, y;
+        std::uint8_t colour;
+    } cases[] = {
         {0, 0, 1}, {319, 0, 2}, {0, 199, 3}, {319, 199, 255}, {160, 100, 0}, {17, 33, 128},
     };
     for (const auto& c : cases) {
@@ -49,7 +52,9 @@ TEST_F(surface_test, get_pixel_returns_what_put_pixel_wrote) {
 
 TEST_F(surface_test, pixels_off_the_surface_are_neither_written_nor_read) {
     const segment_bytes before = read_segment(test_surface.segment);
-    const struct { std::int16_t x, y; } cases[] = {
+    const struct {
+        std::int16_t x, y;
+    } cases[] = {
         {-1, 0}, {0, -1}, {320, 0}, {0, 200}, {-32768, 5}, {5, 32767}, {320, 199},
     };
     for (const auto& c : cases) {

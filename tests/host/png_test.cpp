@@ -1,11 +1,10 @@
-#include "host/png_writer.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstring>
 #include <filesystem>
 
+#include "host/png_writer.h"
 #include "tests/host/scratch_dir.h"
 
 namespace {

@@ -21,7 +21,9 @@ emu::frame base_frame(std::uint8_t mode) {
     return f;
 }
 
-rgb entry(int i) { return {host::dac_to_8bit(std::uint8_t(i & 0x3F)), host::dac_to_8bit(std::uint8_t(i >> 6)), 0}; }
+rgb entry(int i) {
+    return {host::dac_to_8bit(std::uint8_t(i & 0x3F)), host::dac_to_8bit(std::uint8_t(i >> 6)), 0};
+}
 rgb colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return {host::dac_to_8bit(r), host::dac_to_8bit(g), host::dac_to_8bit(b)};
 }
@@ -75,7 +77,8 @@ host::image draw(const emu::frame& f) {
 std::string cell_line(const host::image& img, int row, int col, int line, const rgb& fg) {
     std::string s;
     for (int x = 0; x < 9; ++x)
-        s += pixel(img, std::uint32_t(col * 9 + x), std::uint32_t(row * 16 + line)) == fg ? '#' : '.';
+        s += pixel(img, std::uint32_t(col * 9 + x), std::uint32_t(row * 16 + line)) == fg ? '#'
+                                                                                          : '.';
     return s;
 }
 
@@ -112,8 +115,8 @@ TEST(Raster, RefusesFramesItCannotShow) {
 TEST(TextRaster, DrawsCellsFromMemory) {
     emu::frame f = text_frame();
     put(f, 0, 0, 'L', 0x07);
-    put(f, 2, 3, 'X', 0x1E);   // yellow on blue
-    put(f, 24, 79, 'X', 0x4F); // white on red, the last cell
+    put(f, 2, 3, 'X', 0x1E);    // yellow on blue
+    put(f, 24, 79, 'X', 0x4F);  // white on red, the last cell
     const host::image img = draw(f);
     ASSERT_EQ(img.width, 720u);
     ASSERT_EQ(img.height, 400u);
@@ -163,11 +166,11 @@ TEST(TextRaster, AttributeColoursAndBlinking) {
     };
     const case_ cases[] = {
         {0x1E, true, true, 0x3E, 0x01, true},
-        {0x1E, true, false, 0x3E, 0x01, true},    // not blinking: the phase does not matter
-        {0x6F, true, true, 0x3F, 0x14, true},     // brown goes through AR06 = 14h
-        {0x9E, true, true, 0x3E, 0x01, true},     // blinking, in the shown phase
-        {0x9E, true, false, 0x3E, 0x01, false},   // blinking, hidden phase
-        {0x9E, false, false, 0x3E, 0x39, true},   // bit 7 is bright background instead
+        {0x1E, true, false, 0x3E, 0x01, true},   // not blinking: the phase does not matter
+        {0x6F, true, true, 0x3F, 0x14, true},    // brown goes through AR06 = 14h
+        {0x9E, true, true, 0x3E, 0x01, true},    // blinking, in the shown phase
+        {0x9E, true, false, 0x3E, 0x01, false},  // blinking, hidden phase
+        {0x9E, false, false, 0x3E, 0x39, true},  // bit 7 is bright background instead
         {0xF0, false, true, 0x00, 0x3F, true},
         {0xF0, true, true, 0x00, 0x07, true},
     };
@@ -179,7 +182,8 @@ TEST(TextRaster, AttributeColoursAndBlinking) {
         const host::image img = draw(f);
         const char* fg_dots = c.glyph_shown ? "#......#." : ".........";
         EXPECT_EQ(cell_line(img, 5, 5, 3, entry(c.fg_dac)), fg_dots) << std::hex << int(c.attr);
-        EXPECT_EQ(cell_line(img, 5, 5, 3, entry(c.bg_dac)), c.glyph_shown ? ".######.#" : "#########")
+        EXPECT_EQ(cell_line(img, 5, 5, 3, entry(c.bg_dac)),
+                  c.glyph_shown ? ".######.#" : "#########")
             << std::hex << int(c.attr);
     }
 }
@@ -228,12 +232,12 @@ TEST(TextRaster, CursorFillsItsLinesInTheForeground) {
 TEST(TextRaster, DacChangesShowFromTheDotTheyWereMadeAt) {
     emu::frame f = text_frame();
     f.changes = {
-        change(100 * 900, 0, 10, 0, 10),       // line 100, first dot
-        change(150 * 900 + 360, 0, 20, 0, 20), // line 150, middle of the line
-        change(150 * 900 + 361, 0, 30, 0, 30), // and the next dot
-        change(200 * 900 + 800, 0, 40, 0, 40), // line 200, in horizontal blanking
-        change(300 * 900 + 5, 7, 63, 63, 0),   // another entry: only its own colour changes
-        change(450 * 900, 0, 63, 0, 0),        // after the last displayed line
+        change(100 * 900, 0, 10, 0, 10),        // line 100, first dot
+        change(150 * 900 + 360, 0, 20, 0, 20),  // line 150, middle of the line
+        change(150 * 900 + 361, 0, 30, 0, 30),  // and the next dot
+        change(200 * 900 + 800, 0, 40, 0, 40),  // line 200, in horizontal blanking
+        change(300 * 900 + 5, 7, 63, 63, 0),    // another entry: only its own colour changes
+        change(450 * 900, 0, 63, 0, 0),         // after the last displayed line
     };
     put(f, 18, 0, 'X', 0x07);  // lines 288-303, light grey on black
     put(f, 18, 1, 'X', 0x07);
@@ -274,12 +278,12 @@ TEST(GraphicsRaster, DacChangesBetweenAndInsideLines) {
     emu::frame f = base_frame(0x13);
     f.memory.assign(64000, 5);
     f.changes = {
-        change(2 * 10 * 800, 5, 1, 1, 1),            // row 10 from its first pixel
-        change((2 * 20 + 1) * 800, 5, 2, 2, 2),      // second scan of row 20: row 21 on
-        change(2 * 30 * 800 + 100, 5, 3, 3, 3),      // pixel 50's first dot
-        change(2 * 30 * 800 + 103, 5, 4, 4, 4),      // pixel 51's second dot: pixel 52 on
-        change(2 * 40 * 800 + 640, 5, 5, 5, 5),      // blanking after row 40
-        change(2 * 40 * 800 + 640, 5, 6, 6, 6),      // same dot: the later write wins
+        change(2 * 10 * 800, 5, 1, 1, 1),        // row 10 from its first pixel
+        change((2 * 20 + 1) * 800, 5, 2, 2, 2),  // second scan of row 20: row 21 on
+        change(2 * 30 * 800 + 100, 5, 3, 3, 3),  // pixel 50's first dot
+        change(2 * 30 * 800 + 103, 5, 4, 4, 4),  // pixel 51's second dot: pixel 52 on
+        change(2 * 40 * 800 + 640, 5, 5, 5, 5),  // blanking after row 40
+        change(2 * 40 * 800 + 640, 5, 6, 6, 6),  // same dot: the later write wins
     };
     const host::image img = draw(f);
     EXPECT_EQ(pixel(img, 319, 9), entry(5));

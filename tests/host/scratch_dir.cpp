@@ -24,7 +24,8 @@ scratch_dir::~scratch_dir() {
     if (!dir_.empty()) fs::remove_all(dir_, ignored);
 }
 
-std::string scratch_dir::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+std::string scratch_dir::write(const std::string& name,
+                               const std::vector<std::uint8_t>& bytes) const {
     const std::string p = path(name);
     std::ofstream out(p, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -1,4 +1,6 @@
 // Recordings read back with giflib and played the way a viewer plays them.
+#include "host/gif_writer.h"
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "host/gif_writer.h"
 #include "platform/emulated/timing.h"
 #include "tests/host/scratch_dir.h"
 
@@ -174,7 +175,8 @@ TEST_F(gif_writer_test, a_recording_of_few_colours_uses_one_global_table_and_kee
     std::vector<host::image> frames;
     host::image img = solid(16, 16, 0);
     for (int f = 0; f < 30; ++f) {
-        for (int i = 0; i < 8; ++i) put(img, std::uint32_t(i), std::uint32_t(f % 16), std::uint32_t(f * 8 + i) * 0x010203u);
+        for (int i = 0; i < 8; ++i)
+            put(img, std::uint32_t(i), std::uint32_t(f % 16), std::uint32_t(f * 8 + i) * 0x010203u);
         frames.push_back(img);
         w.add_frame(img, f * frame_ps);
     }
@@ -206,7 +208,8 @@ TEST_F(gif_writer_test, frames_past_256_colours_bring_their_own_tables_and_still
     const playback p = play(target);
     ASSERT_EQ(p.pictures.size(), frames.size());
     EXPECT_EQ(p.own_table, (std::vector<bool>{false, true, true, true, false}));
-    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(p.pictures[i].rgb, frames[i].rgb) << i;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(p.pictures[i].rgb, frames[i].rgb) << i;
 }
 
 TEST_F(gif_writer_test, a_frame_of_more_than_256_colours_is_quantized_close_to_it) {
@@ -248,7 +251,8 @@ TEST_F(gif_writer_test, only_the_changed_region_is_stored_and_the_rest_stays_on_
     ASSERT_EQ(DGifSlurp(gif), GIF_OK);
     ASSERT_EQ(gif->ImageCount, 2);
     const GifImageDesc& d = gif->SavedImages[1].ImageDesc;
-    EXPECT_EQ((std::vector<int>{d.Left, d.Top, d.Width, d.Height}), (std::vector<int>{5, 7, 5, 14}));
+    EXPECT_EQ((std::vector<int>{d.Left, d.Top, d.Width, d.Height}),
+              (std::vector<int>{5, 7, 5, 14}));
     DGifCloseFile(gif, &err);
     EXPECT_EQ(play(target).pictures.back().rgb, img.rgb);
 }

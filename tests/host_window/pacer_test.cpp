@@ -1,9 +1,10 @@
 // The pacer against a clock that only moves when the test or a sleep moves it.
+#include "host/pacer.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "host/pacer.h"
 #include "platform/emulated/timing.h"
 
 namespace {
@@ -57,8 +58,8 @@ TEST(pacer, a_short_stall_is_caught_up_and_a_long_one_reanchors) {
         std::chrono::nanoseconds lag;
         bool reanchors;
     };
-    for (const case_ cs : {case_{50ms, false}, case_{100ms, false}, case_{100ms + 1ns, true},
-                           case_{5s, true}}) {
+    for (const case_ cs :
+         {case_{50ms, false}, case_{100ms, false}, case_{100ms + 1ns, true}, case_{5s, true}}) {
         fake_clock c;
         host::pacer p = c.make();
         p.wait_until(0);

@@ -1,16 +1,15 @@
 // Where frames land in the window and how they are scaled; then the real window, when
 // there is a display to open it on.
-#include <gtest/gtest.h>
+#include "host/window.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
-
-#include "host/window.h"
 
 namespace {
 
@@ -25,16 +24,16 @@ TEST(letterbox, keeps_4_to_3_centred_with_bars) {
     const case_ cases[] = {
         {640, 480, 200, false, {0, 0, 640, 480}},
         {1280, 960, 400, false, {0, 0, 1280, 960}},
-        {800, 480, 200, false, {80, 0, 640, 480}},      // wide: bars left and right
-        {640, 600, 400, false, {0, 60, 640, 480}},      // tall: bars above and below
+        {800, 480, 200, false, {80, 0, 640, 480}},  // wide: bars left and right
+        {640, 600, 400, false, {0, 60, 640, 480}},  // tall: bars above and below
         {1920, 1080, 200, false, {240, 0, 1440, 1080}},
         {641, 481, 200, false, {0, 0, 640, 480}},
         {101, 100, 200, false, {0, 12, 100, 75}},
-        {640, 480, 200, true, {53, 40, 533, 400}},      // 2 lines a row
+        {640, 480, 200, true, {53, 40, 533, 400}},  // 2 lines a row
         {640, 480, 400, true, {53, 40, 533, 400}},
-        {1920, 1080, 200, true, {293, 40, 1333, 1000}}, // 5 lines a row
+        {1920, 1080, 200, true, {293, 40, 1333, 1000}},  // 5 lines a row
         {1920, 1080, 400, true, {426, 140, 1067, 800}},
-        {300, 225, 400, true, {0, 0, 300, 225}},        // not even one line a row: just fit
+        {300, 225, 400, true, {0, 0, 300, 225}},  // not even one line a row: just fit
         {0, 480, 200, false, {}},
     };
     for (const case_& c : cases)
@@ -42,7 +41,8 @@ TEST(letterbox, keeps_4_to_3_centred_with_bars) {
             << c.w << "x" << c.h << " rows " << c.rows << (c.integer ? " integer" : "");
 }
 
-host::image picture(std::uint32_t w, std::uint32_t h, std::uint32_t (*colour)(std::uint32_t, std::uint32_t)) {
+host::image picture(std::uint32_t w, std::uint32_t h,
+                    std::uint32_t (*colour)(std::uint32_t, std::uint32_t)) {
     host::image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -58,12 +58,14 @@ host::image picture(std::uint32_t w, std::uint32_t h, std::uint32_t (*colour)(st
 constexpr host::pixel_layout xrgb{};
 
 TEST(scale_frame, nearest_repeats_pixels_and_honours_the_surface_layout) {
-    const host::image img = picture(3, 2, [](std::uint32_t x, std::uint32_t y) { return 0x102030u * (1 + x + 3 * y); });
+    const host::image img =
+        picture(3, 2, [](std::uint32_t x, std::uint32_t y) { return 0x102030u * (1 + x + 3 * y); });
     std::vector<std::uint32_t> out(6 * 4);
     host::scale_frame(img, 6, 4, 0, 4, false, xrgb, out.data(), 6);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(out[y * 6 + x], (0x102030u * (1 + x / 2 + 3 * (y / 2))) & 0xFFFFFF) << x << "," << y;
+            EXPECT_EQ(out[y * 6 + x], (0x102030u * (1 + x / 2 + 3 * (y / 2))) & 0xFFFFFF)
+                << x << "," << y;
 
     // Blue in the low byte... or red: whatever the window's format says, plus fixed bits.
     const host::pixel_layout abgr{0, 8, 16, 0xFF000000u};
@@ -84,7 +86,8 @@ TEST(scale_frame, smooth_blends_neighbours_and_keeps_flat_areas_flat) {
     host::scale_frame(flat, 13, 7, 0, 7, true, xrgb, out.data(), 13);
     for (std::uint32_t v : out) EXPECT_EQ(v, 0x7F3A11u);
 
-    const host::image edge = picture(2, 1, [](std::uint32_t x, std::uint32_t) { return x ? 0xFFFFFFu : 0u; });
+    const host::image edge =
+        picture(2, 1, [](std::uint32_t x, std::uint32_t) { return x ? 0xFFFFFFu : 0u; });
     std::vector<std::uint32_t> row(8);
     host::scale_frame(edge, 8, 1, 0, 1, true, xrgb, row.data(), 8);
     EXPECT_EQ(row.front(), 0u);
@@ -117,7 +120,7 @@ TEST(box_rows_for, a_changed_frame_row_redraws_the_box_rows_made_from_it) {
         {200, 480, 100, 100, false, {240, 242}},
         {200, 400, 10, 10, true, {19, 22}},  // both neighbours blend it in
         {200, 400, 0, 0, true, {0, 2}},
-        {200, 400, 5, 4, false, {0, -1}},    // nothing changed
+        {200, 400, 5, 4, false, {0, -1}},  // nothing changed
     };
     for (const case_& c : cases) {
         const host::row_span s = host::box_rows_for(c.rows, c.box_h, c.first, c.last, c.smooth);
@@ -183,11 +186,11 @@ protected:
 };
 
 TEST_F(real_window, shows_frames_letterboxed_and_redraws_after_a_resize) {
-    const host::image halves = picture(320, 200, [](std::uint32_t x, std::uint32_t) {
-        return x < 160 ? 0xAA0000u : 0x0000AAu;
-    });
+    const host::image halves = picture(
+        320, 200, [](std::uint32_t x, std::uint32_t) { return x < 160 ? 0xAA0000u : 0x0000AAu; });
     win->present(halves);
-    if (win->path() != host::render_path::surface) GTEST_SKIP() << "drawn by " << win->renderer_name();
+    if (win->path() != host::render_path::surface)
+        GTEST_SKIP() << "drawn by " << win->renderer_name();
     SDL_Surface* s = surface();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(rgb_at(s, 100, 240), 0xAA0000u);
@@ -242,8 +245,8 @@ TEST_F(real_window, turns_sdl_keys_into_pc_keys_and_keeps_its_own_keys) {
         std::uint8_t code;
         bool extended, down;
     };
-    const want_key want[] = {{0x1E, false, true}, {0x1E, false, false}, {0x38, false, true},
-                             {0x38, false, false}, {0x4D, true, true}, {0x4D, true, false}};
+    const want_key want[] = {{0x1E, false, true},  {0x1E, false, false}, {0x38, false, true},
+                             {0x38, false, false}, {0x4D, true, true},   {0x4D, true, false}};
     ASSERT_EQ(ev.keys.size(), std::size(want));
     for (std::size_t i = 0; i < ev.keys.size(); ++i) {
         EXPECT_EQ(ev.keys[i].key.code, want[i].code) << i;

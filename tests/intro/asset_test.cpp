@@ -12,13 +12,15 @@
 
 namespace {
 
-std::uint8_t block_byte(std::uint16_t offset) { return pc::far_read8(pc::far_add(intro::asset_block, offset)); }
+std::uint8_t block_byte(std::uint16_t offset) {
+    return pc::far_read8(pc::far_add(intro::asset_block, offset));
+}
 
 struct image_case {
     const char* name;
     pc::far_ptr (*image)();
     std::int16_t width, height;
-    std::set<int> colours;  // exactly the non-zero indices it uses
+    std::set<int> colours;                         // exactly the non-zero indices it uses
     int first_col, last_col, first_row, last_row;  // the box of its non-zero pixels
 };
 
@@ -29,7 +31,15 @@ std::set<int> span(int from, int to, std::set<int> more = {}) {
 
 const image_case images[] = {
     {"ball", intro::ball_image, 21, 15, span(32, 47, {49, 50, 53, 54}), 1, 18, 1, 13},
-    {"ball reflection", intro::ball_reflection_image, 24, 18, {45, 46, 47, 28, 218, 219}, 2, 22, 1, 15},
+    {"ball reflection",
+     intro::ball_reflection_image,
+     24,
+     18,
+     {45, 46, 47, 28, 218, 219},
+     2,
+     22,
+     1,
+     15},
     {"logo", intro::logo_image, 171, 38, span(225, 231, {63, 44, 223}), 2, 170, 1, 37},
     {"logo reflection", intro::logo_reflection_image, 199, 36, span(218, 223, {47}), 1, 197, 1, 35},
 };
@@ -77,15 +87,43 @@ struct entry {
 TEST(asset_palette, holds_the_colours_the_scene_shows) {
     std::vector<entry> want = {
         // The text mode's sixteen colours.
-        {0, 0, 0, 0}, {1, 0, 0, 42}, {2, 0, 42, 0}, {3, 0, 42, 42}, {4, 42, 0, 0}, {5, 42, 0, 42},
-        {6, 42, 21, 0}, {7, 42, 42, 42}, {8, 21, 21, 21}, {9, 21, 21, 63}, {10, 21, 63, 21},
-        {11, 21, 63, 63}, {12, 63, 21, 21}, {13, 63, 21, 63}, {14, 63, 63, 21}, {15, 63, 63, 63},
+        {0, 0, 0, 0},
+        {1, 0, 0, 42},
+        {2, 0, 42, 0},
+        {3, 0, 42, 42},
+        {4, 42, 0, 0},
+        {5, 42, 0, 42},
+        {6, 42, 21, 0},
+        {7, 42, 42, 42},
+        {8, 21, 21, 21},
+        {9, 21, 21, 63},
+        {10, 21, 63, 21},
+        {11, 21, 63, 63},
+        {12, 63, 21, 21},
+        {13, 63, 21, 63},
+        {14, 63, 63, 21},
+        {15, 63, 63, 63},
         {28, 18, 18, 18},
         // Ball highlight, logo speck, reflection browns, golds, white.
-        {49, 63, 46, 46}, {50, 63, 39, 39}, {53, 63, 16, 16}, {54, 63, 8, 8}, {63, 39, 19, 0},
-        {218, 23, 16, 8}, {219, 21, 15, 7}, {220, 18, 14, 6}, {221, 16, 12, 6}, {222, 14, 11, 5},
-        {223, 10, 8, 3}, {225, 59, 52, 16}, {226, 59, 48, 12}, {227, 52, 40, 8}, {228, 48, 32, 4},
-        {229, 40, 24, 0}, {230, 36, 16, 4}, {231, 32, 12, 0}, {255, 63, 63, 63},
+        {49, 63, 46, 46},
+        {50, 63, 39, 39},
+        {53, 63, 16, 16},
+        {54, 63, 8, 8},
+        {63, 39, 19, 0},
+        {218, 23, 16, 8},
+        {219, 21, 15, 7},
+        {220, 18, 14, 6},
+        {221, 16, 12, 6},
+        {222, 14, 11, 5},
+        {223, 10, 8, 3},
+        {225, 59, 52, 16},
+        {226, 59, 48, 12},
+        {227, 52, 40, 8},
+        {228, 48, 32, 4},
+        {229, 40, 24, 0},
+        {230, 36, 16, 4},
+        {231, 32, 12, 0},
+        {255, 63, 63, 63},
     };
     const int reds[16] = {63, 59, 56, 53, 50, 47, 44, 41, 38, 34, 31, 28, 25, 22, 19, 16};
     for (int i = 0; i < 16; ++i) want.push_back({32 + i, std::uint8_t(reds[i]), 0, 0});

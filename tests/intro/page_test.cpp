@@ -1,5 +1,7 @@
 // The text page, both ways DOS can send it: redirected (the stored bytes as they are)
 // and on the console (laid out by its newline, tab and wrap rules).
+#include "intro/page.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "intro/page.h"
 #include "platform/emulated/machine.h"
 #include "platform/pc.h"
 
@@ -72,8 +73,9 @@ struct print_case {
     int row;
 };
 const print_case prints_table[16] = {
-    {84, 0, 4},  {73, 1, 5},  {73, 1, 6},  {80, 0, 7},  {80, 0, 8},  {80, 0, 9},  {73, 1, 10}, {73, 1, 11},
-    {73, 1, 12}, {73, 1, 13}, {73, 1, 14}, {52, 4, 15}, {80, 0, 16}, {80, 0, 17}, {80, 0, 18}, {58, 0, 19},
+    {84, 0, 4},  {73, 1, 5},  {73, 1, 6},  {80, 0, 7},  {80, 0, 8},  {80, 0, 9},
+    {73, 1, 10}, {73, 1, 11}, {73, 1, 12}, {73, 1, 13}, {73, 1, 14}, {52, 4, 15},
+    {80, 0, 16}, {80, 0, 17}, {80, 0, 18}, {58, 0, 19},
 };
 
 TEST(page_redirected, is_sixteen_prints_of_the_stored_strings) {
@@ -91,7 +93,8 @@ TEST(page_redirected, is_sixteen_prints_of_the_stored_strings) {
             if (b == '\n') ++newlines;
             // Tabs lead a row, newlines open the page and close it; nothing else is control.
             if (b < 0x20 && b != '\t' && b != '\n') ADD_FAILURE() << "control byte at " << k;
-            if (b == '\t' && k >= prints_table[i].tabs) ADD_FAILURE() << "tab inside the row at " << k;
+            if (b == '\t' && k >= prints_table[i].tabs)
+                ADD_FAILURE() << "tab inside the row at " << k;
         }
         total += p.size();
     }
@@ -159,15 +162,29 @@ TEST(page_on_screen, puts_the_fixed_texts_at_their_columns) {
         std::string text;
     };
     const text_case cases[] = {
-        {6, 51, "-= "},       {6, 62, " =-"},       {10, 73, "[\xE0]"},         {12, 12, "\xC4\xC4\xC4\xCD\xCD "},
-        {12, 59, " \xCD\xCD\xC4\xC4\xC4"},          {15, 32, "-* sysops *-"},   {16, 2, "tty1:"},
-        {16, 24, "-="},       {16, 35, "=-"},       {16, 39, "-="},             {16, 51, "=-"},
-        {16, 57, "tty2:"},    {17, 7, "14.4k v32bis"},                          {17, 33, "-="},
-        {17, 41, "=-"},       {17, 62, "28.8k v34,VFC"},                        {19, 21, "Coding: "},
-        {19, 35, " -==- "},   {19, 49, " :"},
+        {6, 51, "-= "},
+        {6, 62, " =-"},
+        {10, 73, "[\xE0]"},
+        {12, 12, "\xC4\xC4\xC4\xCD\xCD "},
+        {12, 59, " \xCD\xCD\xC4\xC4\xC4"},
+        {15, 32, "-* sysops *-"},
+        {16, 2, "tty1:"},
+        {16, 24, "-="},
+        {16, 35, "=-"},
+        {16, 39, "-="},
+        {16, 51, "=-"},
+        {16, 57, "tty2:"},
+        {17, 7, "14.4k v32bis"},
+        {17, 33, "-="},
+        {17, 41, "=-"},
+        {17, 62, "28.8k v34,VFC"},
+        {19, 21, "Coding: "},
+        {19, 35, " -==- "},
+        {19, 49, " :"},
     };
     for (const text_case& c : cases)
-        EXPECT_EQ(field(c.row, c.col, c.col + int(c.text.size()) - 1), c.text) << "row " << c.row << " column " << c.col;
+        EXPECT_EQ(field(c.row, c.col, c.col + int(c.text.size()) - 1), c.text)
+            << "row " << c.row << " column " << c.col;
 }
 
 TEST(page_on_screen, fills_each_named_field_to_its_length) {
@@ -179,18 +196,12 @@ TEST(page_on_screen, fills_each_named_field_to_its_length) {
     };
     const field_case cases[] = {
         {"board name", 5, 51, 64},  // may end in a space: checked below
-        {"board name, rest", 6, 54, 61},
-        {"company", 12, 18, 58},
-        {"host system", 13, 8, 69},
-        {"slogan", 14, 13, 64},
-        {"node 1 number", 16, 7, 19},
-        {"first operator", 16, 26, 34},
-        {"second operator", 16, 41, 50},
-        {"node 2 number", 16, 62, 74},
-        {"third operator", 17, 35, 40},
-        {"first author", 19, 29, 34},
-        {"second author", 19, 41, 48},
-        {"group", 19, 51, 56},
+        {"board name, rest", 6, 54, 61}, {"company", 12, 18, 58},
+        {"host system", 13, 8, 69},      {"slogan", 14, 13, 64},
+        {"node 1 number", 16, 7, 19},    {"first operator", 16, 26, 34},
+        {"second operator", 16, 41, 50}, {"node 2 number", 16, 62, 74},
+        {"third operator", 17, 35, 40},  {"first author", 19, 29, 34},
+        {"second author", 19, 41, 48},   {"group", 19, 51, 56},
     };
     const text_screen& s = page_on_screen();
     for (const field_case& c : cases) {
@@ -202,12 +213,14 @@ TEST(page_on_screen, fills_each_named_field_to_its_length) {
         }
         for (int col : {c.first - 1, c.last + 1}) {
             const char next = row[std::size_t(col)];
-            EXPECT_TRUE(next == ' ' || next == '-' || next == '=' || next == ':') << "column " << col;
+            EXPECT_TRUE(next == ' ' || next == '-' || next == '=' || next == ':')
+                << "column " << col;
         }
     }
     // Row 5 begins with the board's five-letter word, the logo's initials.
     const std::string name = field(5, 51, 64);
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(std::isupper(static_cast<unsigned char>(name[std::size_t(i)]))) << name;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(name[std::size_t(i)]))) << name;
     EXPECT_EQ(name[5], ' ');
     EXPECT_EQ(s.rows[5].substr(65), std::string(15, ' '));
     // The dial-up numbers are fictional ones.
@@ -223,7 +236,8 @@ TEST(page_on_screen, spaces_out_the_company_name_with_middle_dots) {
     while (at < company.size()) {
         ++words;
         for (;;) {
-            ASSERT_TRUE(std::isupper(static_cast<unsigned char>(company[at]))) << "column " << 18 + at;
+            ASSERT_TRUE(std::isupper(static_cast<unsigned char>(company[at])))
+                << "column " << 18 + at;
             ++at;
             if (at == company.size() || company[at] != '\xFA') break;
             ++at;

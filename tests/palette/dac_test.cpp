@@ -5,7 +5,10 @@ namespace palette_test {
 namespace {
 
 TEST_F(palette_test, single_entries_take_the_index_modulo_256) {
-    const struct { std::int16_t index; int entry; } cases[] = {
+    const struct {
+        std::int16_t index;
+        int entry;
+    } cases[] = {
         {0, 0}, {255, 255}, {256, 0}, {-1, 255}, {511, 255}, {-256, 0}, {300, 44},
     };
     std::uint8_t value = 1;

@@ -23,7 +23,8 @@ public:
         gfx::wait_for_retrace();
         start_ = m.now();
         m.set_frame_sink([this](const emu::frame& f) {
-            if (!f.memory.empty() && f.start_ps > start_) seen_.emplace_back(f.palette.begin(), f.palette.end());
+            if (!f.memory.empty() && f.start_ps > start_)
+                seen_.emplace_back(f.palette.begin(), f.palette.end());
         });
     }
     ~frame_palettes() { m_.set_frame_sink(nullptr); }
@@ -92,10 +93,13 @@ TEST_F(palette_test, range_fades_touch_only_their_entries_and_the_start_of_the_w
     write_far(run_area, run);
     const bytes work_fill(768, 0x55);
     // (first, count) as passed, then the entries and run triples that are really faded.
-    const struct { std::int16_t first, count; int entry, triple, faded; } cases[] = {
-        {16, 16, 16, 0, 16},  {40, 1, 40, 0, 1},    {7, 0, 7, 0, 0},    {0, 256, 0, 0, 256},
-        {-3, 5, 0, 3, 2},     {250, 10, 250, 0, 6}, {0, 300, 0, 0, 256}, {9, -4, 9, 0, 0},
-        {300, 5, 0, 0, 0},
+    const struct {
+        std::int16_t first, count;
+        int entry, triple, faded;
+    } cases[] = {
+        {16, 16, 16, 0, 16}, {40, 1, 40, 0, 1}, {7, 0, 7, 0, 0},
+        {0, 256, 0, 0, 256}, {-3, 5, 0, 3, 2},  {250, 10, 250, 0, 6},
+        {0, 300, 0, 0, 256}, {9, -4, 9, 0, 0},  {300, 5, 0, 0, 0},
     };
     for (bool in : {true, false}) {
         for (const auto& c : cases) {
@@ -117,12 +121,13 @@ TEST_F(palette_test, range_fades_touch_only_their_entries_and_the_start_of_the_w
                 expected_dac[3 * c.entry + k] = v & 0x3F;  // the DAC keeps 6 bits
             }
             const auto label = [&] {
-                return ::testing::Message() << (in ? "fade_in_range " : "fade_out_range ") << c.first
-                                            << ", " << c.count;
+                return ::testing::Message()
+                       << (in ? "fade_in_range " : "fade_out_range ") << c.first << ", " << c.count;
             };
             EXPECT_EQ(whole_dac(), expected_dac) << label();
             EXPECT_EQ(read_far(palette::palette_work, 768), expected_work) << label();
-            EXPECT_EQ(read_far(pc::far_add(palette::palette_work, 768), 1024), past_work) << label();
+            EXPECT_EQ(read_far(pc::far_add(palette::palette_work, 768), 1024), past_work)
+                << label();
             EXPECT_EQ(read_far(run_area, 768), run) << label();
         }
     }

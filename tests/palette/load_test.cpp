@@ -19,9 +19,11 @@ TEST_F(palette_test, loads_wait_for_the_next_retrace_not_the_current_one) {
         gfx::wait_for_retrace();
         const picoseconds retrace = m().now();
         ASSERT_EQ(pc::in8(0x3DA) & 0x08, 0x08);
-        range ? palette::load_palette_range(0, 256, source_palette) : palette::load_palette(source_palette);
+        range ? palette::load_palette_range(0, 256, source_palette)
+              : palette::load_palette(source_palette);
         const picoseconds block = 2 * emu::timing::ps_per_us + 769 * emu::timing::port_write;
-        EXPECT_NEAR(double(m().now() - block - retrace), double(frame_ps), 2.0 * emu::timing::port_read)
+        EXPECT_NEAR(double(m().now() - block - retrace), double(frame_ps),
+                    2.0 * emu::timing::port_read)
             << (range ? "load_palette_range" : "load_palette");
         EXPECT_EQ(whole_dac(), colours);
     }
@@ -29,8 +31,10 @@ TEST_F(palette_test, loads_wait_for_the_next_retrace_not_the_current_one) {
 
 TEST_F(palette_test, load_palette_range_loads_only_the_entries_in_the_table) {
     // Entry first + k gets triple k of the run, for every such entry from 0 to 255.
-    const struct { std::int16_t first, count; } cases[] = {
-        {16, 16}, {0, 256}, {255, 1}, {10, 0}, {-3, 5}, {250, 10},
+    const struct {
+        std::int16_t first, count;
+    } cases[] = {
+        {16, 16}, {0, 256}, {255, 1}, {10, 0},    {-3, 5},   {250, 10},
         {-5, -2}, {256, 0}, {300, 4}, {-10, 300}, {-300, 2},
     };
     const bytes run = numbered_triples(300);

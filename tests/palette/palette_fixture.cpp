@@ -12,7 +12,8 @@ bytes read_far(pc::far_ptr p, std::uint16_t n) {
 }
 
 void write_far(pc::far_ptr p, const bytes& b) {
-    for (std::size_t i = 0; i < b.size(); ++i) pc::far_write8(pc::far_add(p, std::uint16_t(i)), b[i]);
+    for (std::size_t i = 0; i < b.size(); ++i)
+        pc::far_write8(pc::far_add(p, std::uint16_t(i)), b[i]);
 }
 
 rgb dac(int index) {

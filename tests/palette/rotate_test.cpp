@@ -15,7 +15,11 @@ bytes triples(std::initializer_list<rgb> colours) {
 using rotate_fn = void (*)(std::int16_t, std::int16_t, pc::far_ptr);
 
 TEST_F(palette_test, rotations_move_the_run_one_entry_and_load_it_from_the_buffer) {
-    const struct { const char* name; rotate_fn rotate; bytes after; } cases[] = {
+    const struct {
+        const char* name;
+        rotate_fn rotate;
+        bytes after;
+    } cases[] = {
         {"left", palette::rotate_palette_left, triples({Q, R, P, S})},
         {"right", palette::rotate_palette_right, triples({R, P, Q, S})},
     };
@@ -24,7 +28,8 @@ TEST_F(palette_test, rotations_move_the_run_one_entry_and_load_it_from_the_buffe
         write_far(run_area, triples({P, Q, R, S}));
         c.rotate(20, 3, run_area);
         EXPECT_EQ(read_far(run_area, 12), c.after) << c.name << ": the run moves, S past it stays";
-        EXPECT_EQ((triples({dac(20), dac(21), dac(22)})), bytes(c.after.begin(), c.after.begin() + 9))
+        EXPECT_EQ((triples({dac(20), dac(21), dac(22)})),
+                  bytes(c.after.begin(), c.after.begin() + 9))
             << c.name;
     }
 }
@@ -44,7 +49,11 @@ TEST_F(palette_test, rotations_cycle_back_to_the_start) {
 // Runs of one entry or none, and runs that reach past the table: only the entries in the
 // table turn, and a run of nothing still makes its one load after a retrace wait.
 TEST_F(palette_test, short_and_clamped_runs_rotate_only_what_lies_in_the_table) {
-    const struct { std::int16_t first, count; bytes left, right; int entry, loaded; } cases[] = {
+    const struct {
+        std::int16_t first, count;
+        bytes left, right;
+        int entry, loaded;
+    } cases[] = {
         {30, 1, triples({P, Q, R, S}), triples({P, Q, R, S}), 30, 1},
         {30, 0, triples({P, Q, R, S}), triples({P, Q, R, S}), 30, 0},
         {30, -2, triples({P, Q, R, S}), triples({P, Q, R, S}), 30, 0},
@@ -59,7 +68,8 @@ TEST_F(palette_test, short_and_clamped_runs_rotate_only_what_lies_in_the_table) 
             write_far(run_area, triples({P, Q, R, S}));
             const bytes dac_before = whole_dac();
             const picoseconds before = m().now();
-            (left ? palette::rotate_palette_left : palette::rotate_palette_right)(c.first, c.count, run_area);
+            (left ? palette::rotate_palette_left : palette::rotate_palette_right)(c.first, c.count,
+                                                                                  run_area);
             const auto label = ::testing::Message()
                                << (left ? "left " : "right ") << c.first << ", " << c.count;
             EXPECT_EQ(read_far(run_area, 12), left ? c.left : c.right) << label;

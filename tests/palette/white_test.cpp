@@ -22,7 +22,8 @@ TEST_F(palette_test, fade_to_white_runs_all_passes_and_pauses_even_when_already_
     load_all(colours);
     const picoseconds before = m().now();
     palette::fade_to_white();
-    EXPECT_EQ(m().now() - before, 30 * (pass_port_time + pause)) << "450 ms of pauses plus the ports";
+    EXPECT_EQ(m().now() - before, 30 * (pass_port_time + pause))
+        << "450 ms of pauses plus the ports";
     EXPECT_EQ(whole_dac(), colours);
 }
 
@@ -63,7 +64,8 @@ TEST_F(palette_test, fade_to_white_brightens_by_3_per_pass_up_to_63_and_skips_en
             expected[j] = expected[j] >= 58 ? 63 : std::uint8_t(expected[j] + 3);
             ASSERT_EQ(component(pass, j), expected[j]) << "pass " << pass << " byte " << j;
         }
-        EXPECT_EQ((bytes(after_pass[pass - 1].begin() + 765, after_pass[pass - 1].end())), (bytes{0, 30, 61}));
+        EXPECT_EQ((bytes(after_pass[pass - 1].begin() + 765, after_pass[pass - 1].end())),
+                  (bytes{0, 30, 61}));
     }
 }
 

@@ -1,12 +1,12 @@
 // The DOS console's rules on the text page: control bytes, tabs, wrap and scroll.
+#include "platform/emulated/console.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
-
-#include "platform/emulated/console.h"
 
 namespace {
 
@@ -52,19 +52,34 @@ TEST_F(console_test, control_bytes_and_tabs_move_the_cursor) {
         int want_row, want_col;
     };
     const move_case cases[] = {
-        {3, 40, "\n", 4, 0},      {3, 40, "\r", 3, 0},    {3, 40, "\b", 3, 39},
-        {3, 0, "\b", 3, 0},       {3, 40, "\a", 3, 40},   {3, 40, "ab\b\bc", 3, 41},
-        {3, 0, "\t", 3, 8},       {3, 1, "\t", 3, 8},     {3, 7, "\t", 3, 8},
-        {3, 8, "\t", 3, 16},      {3, 71, "\t", 3, 72},   {3, 72, "\t", 4, 0},
-        {3, 79, "\t", 4, 0},      {3, 0, "\t\t\t\t", 3, 32}, {3, 5, "x\t", 3, 8},
-        {3, 0, std::string(80, 'x'), 4, 0}, {3, 0, std::string(81, 'x'), 4, 1},
-        {3, 79, "x", 4, 0},       {3, 79, "x\n", 5, 0},   {3, 78, "\x1b\x01", 4, 0},
+        {3, 40, "\n", 4, 0},
+        {3, 40, "\r", 3, 0},
+        {3, 40, "\b", 3, 39},
+        {3, 0, "\b", 3, 0},
+        {3, 40, "\a", 3, 40},
+        {3, 40, "ab\b\bc", 3, 41},
+        {3, 0, "\t", 3, 8},
+        {3, 1, "\t", 3, 8},
+        {3, 7, "\t", 3, 8},
+        {3, 8, "\t", 3, 16},
+        {3, 71, "\t", 3, 72},
+        {3, 72, "\t", 4, 0},
+        {3, 79, "\t", 4, 0},
+        {3, 0, "\t\t\t\t", 3, 32},
+        {3, 5, "x\t", 3, 8},
+        {3, 0, std::string(80, 'x'), 4, 0},
+        {3, 0, std::string(81, 'x'), 4, 1},
+        {3, 79, "x", 4, 0},
+        {3, 79, "x\n", 5, 0},
+        {3, 78, "\x1b\x01", 4, 0},
     };
     for (const auto& c : cases) {
         SetUp();
         put_at(c.row, c.col, c.bytes);
-        EXPECT_EQ(cursor.row, c.want_row) << "from " << c.row << "," << c.col << " bytes " << c.bytes.size();
-        EXPECT_EQ(cursor.col, c.want_col) << "from " << c.row << "," << c.col << " bytes " << c.bytes.size();
+        EXPECT_EQ(cursor.row, c.want_row)
+            << "from " << c.row << "," << c.col << " bytes " << c.bytes.size();
+        EXPECT_EQ(cursor.col, c.want_col)
+            << "from " << c.row << "," << c.col << " bytes " << c.bytes.size();
     }
 }
 
@@ -95,7 +110,8 @@ TEST_F(console_test, leaving_the_bottom_row_scrolls_with_the_attribute_under_the
     for (const auto& c : cases) {
         SetUp();
         for (int r = 0; r < 25; ++r)
-            for (int col = 0; col < 80; ++col) ch(r, col) = std::uint8_t('a' + r), attr(r, col) = std::uint8_t(r);
+            for (int col = 0; col < 80; ++col)
+                ch(r, col) = std::uint8_t('a' + r), attr(r, col) = std::uint8_t(r);
         attr(24, c.attr_col) = 0x5E;
         put_at(24, c.col, c.bytes);
         EXPECT_EQ(ch(0, 0), 'b') << c.what;
@@ -132,9 +148,9 @@ TEST_F(console_test, rows_of_80_columns_need_no_newline) {
     const std::string four_tabs = "\t\t\t\t" + std::string(44, 'f') + "    ";
     const std::string full(80, 'w');
     const std::string last = std::string(57, 'z') + "\n";
-    const std::string prints[] = {head,     tab_row,  tab_row, full, full,   full,
-                                  tab_row,  tab_row,  tab_row, tab_row, tab_row, four_tabs,
-                                  full,     full,     head.substr(4), last};
+    const std::string prints[] = {head,    tab_row, tab_row,        full,    full,    full,
+                                  tab_row, tab_row, tab_row,        tab_row, tab_row, four_tabs,
+                                  full,    full,    head.substr(4), last};
     int row = 4;
     for (const auto& p : prints) {
         put(p);

@@ -1,4 +1,6 @@
 // The keyboard, port 60h and the BIOS keystroke buffer, driven directly in virtual time.
+#include "platform/emulated/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/emulated/keyboard.h"
 #include "platform/emulated/timing.h"
 
 namespace {
@@ -68,14 +69,17 @@ TEST_F(keyboard_test, keys_send_set_1_bytes_a_byte_time_apart) {
         tap(down, c.k, up_at - down);
         EXPECT_EQ(port_at(down - 1), 0x00) << c.name;
         for (std::size_t i = 0; i < c.press.size(); ++i) {
-            EXPECT_EQ(port_at(down + picoseconds(i) * byte_time), c.press[i]) << c.name << " press " << i;
+            EXPECT_EQ(port_at(down + picoseconds(i) * byte_time), c.press[i])
+                << c.name << " press " << i;
             // Reads do not change it, and it holds until the next byte.
             EXPECT_EQ(port_at(down + picoseconds(i + 1) * byte_time - 1), c.press[i]) << c.name;
         }
         const std::uint8_t before_release = port_at(up_at - 1);
         for (std::size_t i = 0; i < c.release.size(); ++i)
-            EXPECT_EQ(port_at(up_at + picoseconds(i) * byte_time), c.release[i]) << c.name << " release " << i;
-        EXPECT_EQ(port_at(up_at + 10 * ms), c.release.empty() ? before_release : c.release.back()) << c.name;
+            EXPECT_EQ(port_at(up_at + picoseconds(i) * byte_time), c.release[i])
+                << c.name << " release " << i;
+        EXPECT_EQ(port_at(up_at + 10 * ms), c.release.empty() ? before_release : c.release.back())
+            << c.name;
         EXPECT_EQ(kb.next_event(), never) << c.name;
     }
 }
@@ -151,14 +155,16 @@ TEST_F(keyboard_test, main_block_keys_type_the_us_layout) {
             tap(10 * ms, {code, false});
             kb.advance_to(100 * ms, true);
             ASSERT_EQ(kb.keystrokes(), 1u) << "code " << int(code);
-            EXPECT_EQ(kb.keystroke(0), code << 8 | std::uint8_t(want)) << "code " << int(code) << " shift " << shift;
+            EXPECT_EQ(kb.keystroke(0), code << 8 | std::uint8_t(want))
+                << "code " << int(code) << " shift " << shift;
         }
     }
 }
 
 TEST_F(keyboard_test, modifiers_alone_add_no_keystroke) {
-    const key modifiers[] = {left_shift, {0x36, false}, {0x1D, false}, {0x1D, true}, {0x38, false},
-                             {0x38, true}, caps_lock,   {0x45, false}, {0x46, false}};
+    const key modifiers[] = {left_shift,   {0x36, false}, {0x1D, false},
+                             {0x1D, true}, {0x38, false}, {0x38, true},
+                             caps_lock,    {0x45, false}, {0x46, false}};
     picoseconds t = 0;
     for (const key& k : modifiers) {
         tap(t, k, 5 * ms);
@@ -236,7 +242,10 @@ TEST_F(keyboard_test, the_last_key_pressed_repeats_at_the_typematic_rate) {
         picoseconds at;
         std::size_t keystrokes;
     };
-    for (const auto& c : {count_case{delay - 1, 1}, {delay, 2}, {delay + period - 1, 2}, {delay + period, 3},
+    for (const auto& c : {count_case{delay - 1, 1},
+                          {delay, 2},
+                          {delay + period - 1, 2},
+                          {delay + period, 3},
                           {delay + 5 * period, 7}}) {
         kb.advance_to(c.at, true);
         EXPECT_EQ(kb.keystrokes(), c.keystrokes) << c.at;

@@ -1,10 +1,11 @@
 // The emulated PC's clock, beam, DAC, BIOS and frames, as a program sees them.
+#include "platform/emulated/machine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/emulated/machine.h"
 #include "platform/emulated/timing.h"
 #include "platform/pc.h"
 
@@ -44,13 +45,16 @@ TEST_F(machine_test, input_status_bits_follow_the_beam) {
     pc::bios_set_video_mode(0x03);
     const picoseconds start = frame_start();
     const double dot_ps = 1e12 / 28'322'000.0;
-    struct beam_case { int line, x; std::uint8_t status; };
+    struct beam_case {
+        int line, x;
+        std::uint8_t status;
+    };
     // frame_start() is known to within one read (about 28 dots), so every case keeps that
     // far from the next edge.
     const beam_case cases[] = {
-        {0, 1, 0x00},     {0, 680, 0x00},   {0, 722, 0x01},   {0, 860, 0x01}, {1, 1, 0x00},
-        {399, 680, 0x00}, {399, 722, 0x01}, {400, 1, 0x01},   {411, 860, 0x01},
-        {412, 1, 0x09},   {413, 860, 0x09}, {414, 1, 0x01},   {448, 860, 0x01},
+        {0, 1, 0x00},     {0, 680, 0x00},   {0, 722, 0x01},   {0, 860, 0x01},   {1, 1, 0x00},
+        {399, 680, 0x00}, {399, 722, 0x01}, {400, 1, 0x01},   {411, 860, 0x01}, {412, 1, 0x09},
+        {413, 860, 0x09}, {414, 1, 0x01},   {448, 860, 0x01},
     };
     for (const auto& c : cases) {
         // Step the clock with delays of whole microseconds, then the sub-microsecond rest
@@ -74,8 +78,10 @@ TEST_F(machine_test, polls_match_read_by_read_loops) {
         m().idle_until(m().now() + skip);
     };
     for (std::uint8_t mode : {0x13, 0x03})
-        for (picoseconds skip = 0; skip < 14'300 * timing::ps_per_us; skip += 239 * timing::ps_per_us + 1'234)
-            for (auto [mask, want] : {std::pair{0x08, 0x08}, {0x08, 0x00}, {0x01, 0x00}, {0x01, 0x01}}) {
+        for (picoseconds skip = 0; skip < 14'300 * timing::ps_per_us;
+             skip += 239 * timing::ps_per_us + 1'234)
+            for (auto [mask, want] :
+                 {std::pair{0x08, 0x08}, {0x08, 0x00}, {0x01, 0x00}, {0x01, 0x01}}) {
                 fresh(mode, skip);
                 std::uint8_t slow;
                 do slow = pc::in8(status_port);
@@ -83,7 +89,8 @@ TEST_F(machine_test, polls_match_read_by_read_loops) {
                 const picoseconds slow_end = m().now();
                 fresh(mode, skip);
                 EXPECT_EQ(pc::in8_until(status_port, std::uint8_t(mask), std::uint8_t(want)), slow);
-                ASSERT_EQ(m().now(), slow_end) << "mode " << int(mode) << " mask " << mask << " skip " << skip;
+                ASSERT_EQ(m().now(), slow_end)
+                    << "mode " << int(mode) << " mask " << mask << " skip " << skip;
 
                 fresh(mode, skip);
                 std::uint16_t slow16;
@@ -91,8 +98,10 @@ TEST_F(machine_test, polls_match_read_by_read_loops) {
                 while ((slow16 & mask) != want);
                 const picoseconds slow16_end = m().now();
                 fresh(mode, skip);
-                EXPECT_EQ(pc::in16_until(status_port, std::uint16_t(mask), std::uint16_t(want)), slow16);
-                ASSERT_EQ(m().now(), slow16_end) << "mode " << int(mode) << " mask " << mask << " skip " << skip;
+                EXPECT_EQ(pc::in16_until(status_port, std::uint16_t(mask), std::uint16_t(want)),
+                          slow16);
+                ASSERT_EQ(m().now(), slow16_end)
+                    << "mode " << int(mode) << " mask " << mask << " skip " << skip;
             }
 }
 
@@ -154,7 +163,8 @@ TEST_F(machine_test, set_video_mode_loads_defaults_and_clears_memory) {
 PC_FAR_STATIC(test_table, 768);
 
 TEST_F(machine_test, dac_block_load_of_zero_entries_writes_nothing_and_wraps_past_255) {
-    for (int i = 0; i < 6; ++i) pc::far_write8(pc::far_add(test_table, std::uint16_t(i)), std::uint8_t(10 + i));
+    for (int i = 0; i < 6; ++i)
+        pc::far_write8(pc::far_add(test_table, std::uint16_t(i)), std::uint8_t(10 + i));
     std::uint8_t before[3], rgb[3];
     m().dac_entry(7, before);
     pc::bios_set_dac_block(7, 0, test_table);
@@ -184,7 +194,7 @@ TEST_F(machine_test, frames_carry_memory_palette_and_timed_dac_changes) {
     for (int i = 0; i < 3; ++i) pc::out8(0x3C9, 63);
     pc::delay_ms(20);
     ASSERT_GE(frames.size(), 3u);
-    EXPECT_EQ(frames[0].mode, 0x03);  // the text frame that the mode set cut short
+    EXPECT_EQ(frames[0].mode, 0x03);      // the text frame that the mode set cut short
     EXPECT_EQ(frames[1].memory[321], 0);  // the first mode 13h frame began before the write
     const emu::frame& f = frames[2];
     EXPECT_EQ(f.mode, 0x13);
