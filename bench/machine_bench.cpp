@@ -5,6 +5,7 @@
 #include "gfx/gfx.h"
 #include "platform/emulated/machine.h"
 #include "platform/pc.h"
+#include "platform/ports.h"
 
 namespace {
 
@@ -27,24 +28,25 @@ BENCHMARK(graphics_frame);
 void polled_frame(benchmark::State& state) {
     emu::the_machine().reset();
     gfx::set_text_mode();
+    using namespace pc::ports;
     for (auto _ : state) {
         pc::disable_interrupts();
-        pc::in16_until(0x3DA, 0x08, 0x08);
-        pc::in16_until(0x3DA, 0x08, 0x00);
+        pc::in16_until(input_status_1, status_retrace, status_retrace);
+        pc::in16_until(input_status_1, status_retrace, 0x00);
         for (int line = 0; line <= 250; ++line) {
-            pc::in16_until(0x3DA, 0x01, 0x00);
-            pc::in16_until(0x3DA, 0x01, 0x01);
+            pc::in16_until(input_status_1, status_blanking, 0x00);
+            pc::in16_until(input_status_1, status_blanking, status_blanking);
         }
         for (int level = 0; level < 127; ++level) {
-            pc::in16_until(0x3DA, 0x01, 0x01);
-            pc::out8(0x3C8, 0);
-            pc::out8(0x3C9, std::uint8_t(level / 2));
-            pc::out8(0x3C9, 0);
-            pc::out8(0x3C9, std::uint8_t(level / 2));
-            pc::in16_until(0x3DA, 0x01, 0x00);
+            pc::in16_until(input_status_1, status_blanking, status_blanking);
+            pc::out8(dac_write_index, 0);
+            pc::out8(dac_data, std::uint8_t(level / 2));
+            pc::out8(dac_data, 0);
+            pc::out8(dac_data, std::uint8_t(level / 2));
+            pc::in16_until(input_status_1, status_blanking, 0x00);
         }
-        pc::out8(0x3C8, 0);
-        for (int i = 0; i < 3; ++i) pc::out8(0x3C9, 0);
+        pc::out8(dac_write_index, 0);
+        for (int i = 0; i < 3; ++i) pc::out8(dac_data, 0);
         pc::enable_interrupts();
     }
 }

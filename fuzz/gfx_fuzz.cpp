@@ -19,6 +19,7 @@
 #include "platform/emulated/machine.h"
 #include "platform/emulated/timing.h"
 #include "platform/pc.h"
+#include "platform/ports.h"
 
 using fuzz::fail;
 using fuzz::note;
@@ -34,8 +35,8 @@ constexpr std::uint32_t segment_bytes = 0x10000;
 constexpr std::int32_t image_capacity = 0xF000;
 constexpr int max_calls = 48;
 constexpr std::uint32_t video_start = 0xA0000, video_bytes = 0x20000;  // A000h-BFFFh
-constexpr std::uint16_t input_status_1 = 0x3DA;
-constexpr std::uint8_t vertical_retrace = 0x08;
+using pc::ports::input_status_1;
+constexpr std::uint8_t vertical_retrace = pc::ports::status_retrace;
 // Synced shows cost up to a frame of virtual time each; the machine starts again long
 // before its clock could come near its limits.
 constexpr emu::picoseconds clock_restart = 3600 * emu::timing::ps_per_s;

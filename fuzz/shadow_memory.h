@@ -15,7 +15,7 @@ namespace fuzz {
 
 constexpr std::uint32_t memory_bytes = 0x110000;
 
-inline std::uint8_t* real_memory() { return pc::detail::memory_base; }
+inline std::uint8_t* real_memory() { return emu::memory_base; }
 FUZZ_MODEL inline std::uint32_t linear(pc::far_ptr p) {
     return (std::uint32_t(p.segment) << 4) + p.offset;
 }

@@ -12,7 +12,7 @@ if(TARGET host_cli AND TARGET host_raster AND TARGET host_gif AND TARGET host_wi
     window_loader.cpp
   )
   target_compile_definitions(bbs-intro PRIVATE BBS_VERSION="${PROJECT_VERSION}")
-  target_link_libraries(bbs-intro PRIVATE intro host_cli host_raster host_gif ${CMAKE_DL_LIBS})
+  target_link_libraries(bbs-intro PRIVATE intro emulated_pc host_cli host_raster host_gif ${CMAKE_DL_LIBS})
   set_target_properties(bbs-intro PROPERTIES ENABLE_EXPORTS ON)
 
   set_target_properties(host_window PROPERTIES POSITION_INDEPENDENT_CODE ON)

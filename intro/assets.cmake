@@ -1,6 +1,6 @@
 # The scene's art: assets/*.png packed into asset_block at build time.
 add_executable(asset_pack ${PROJECT_SOURCE_DIR}/tools/asset_pack.cpp)
-target_link_libraries(asset_pack PRIVATE PNG::PNG)
+target_link_libraries(asset_pack PRIVATE PNG::PNG pc_seam)
 
 set(asset_pngs
   ${PROJECT_SOURCE_DIR}/assets/ball.png
@@ -17,4 +17,7 @@ add_custom_command(
   VERBATIM)
 
 add_library(intro_assets STATIC ${asset_block_source})
-target_link_libraries(intro_assets PUBLIC emulated_pc)
+target_link_libraries(intro_assets PUBLIC pc_seam)
+
+include(${PROJECT_SOURCE_DIR}/cmake/freestanding_check.cmake)
+bbs_freestanding_check(intro_assets_freestanding ${asset_block_source})

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/pc.h"
+#include "platform/ports.h"
 
 namespace intro {
 
@@ -11,14 +12,11 @@ std::uint16_t bar_phase = 0;
 const std::uint8_t bar_colour[3] = {1, 0, 1};
 
 namespace {
-constexpr std::uint16_t input_status_1 = 0x3DA;
-constexpr std::uint16_t dac_write_index = 0x3C8;
-constexpr std::uint16_t dac_data = 0x3C9;
-constexpr std::uint16_t keyboard_data = 0x60;
+using namespace pc::ports;
 constexpr std::uint8_t esc_make_code = 0x01;
 
-constexpr std::uint16_t retrace_bit = 0x08;
-constexpr std::uint16_t blank_bit = 0x01;  // no pixels shown: horizontal or vertical blanking
+constexpr std::uint16_t retrace_bit = status_retrace;
+constexpr std::uint16_t blank_bit = status_blanking;  // no pixels shown: horizontal or vertical
 
 void wait_while_blanking() { pc::in16_until(input_status_1, blank_bit, 0); }
 void wait_while_displaying() { pc::in16_until(input_status_1, blank_bit, blank_bit); }

@@ -1,14 +1,10 @@
 // Single DAC entries through the VGA's colour ports.
 #include "palette/palette.h"
+#include "platform/ports.h"
 
 namespace palette {
 
-namespace {
-constexpr std::uint16_t pel_mask = 0x3C6;
-constexpr std::uint16_t dac_read_index = 0x3C7;
-constexpr std::uint16_t dac_write_index = 0x3C8;
-constexpr std::uint16_t dac_data = 0x3C9;
-}  // namespace
+using namespace pc::ports;
 
 // The mask goes to FFh first so that all eight bits of a pixel select the entry, whatever
 // was left in it. Index writes keep the low 8 bits: 256 is entry 0 again.

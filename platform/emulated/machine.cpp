@@ -140,7 +140,7 @@ machine::~machine() { delete s_; }
 void machine::reset() {
     *s_ = state{};
     s_->keys.reset();
-    std::fill_n(pc::detail::linear({0xA000, 0}), 0x20000, std::uint8_t(0));
+    std::fill_n(linear({0xA000, 0}), 0x20000, std::uint8_t(0));
     // Power-on: DOS has left the machine in text mode at time zero.
     s_->load_mode_defaults(0x03);
     s_->start_beam(0);

@@ -14,20 +14,14 @@
 #include "platform/emulated/machine.h"
 #include "platform/emulated/timing.h"
 #include "platform/pc.h"
+#include "platform/ports.h"
 
 namespace emu {
 
 inline constexpr picoseconds never = std::numeric_limits<picoseconds>::max();
 
-inline constexpr std::uint16_t port_keyboard_data = 0x60;
-inline constexpr std::uint16_t port_pel_mask = 0x3C6;
-inline constexpr std::uint16_t port_dac_read_index = 0x3C7;
-inline constexpr std::uint16_t port_dac_write_index = 0x3C8;
-inline constexpr std::uint16_t port_dac_data = 0x3C9;
-inline constexpr std::uint16_t port_input_status_1 = 0x3DA;
-
 inline std::uint8_t* video_memory(std::uint8_t mode) {
-    return pc::detail::linear(mode == 0x13 ? pc::graphics_memory : pc::text_memory);
+    return linear(mode == 0x13 ? pc::graphics_memory : pc::text_memory);
 }
 
 struct machine::state {

@@ -22,11 +22,11 @@ std::uint16_t next_static_segment = first_static_segment;
 
 }  // namespace
 
-namespace pc {
-
-namespace detail {
+namespace emu {
 std::uint8_t* const memory_base = memory;
 }
+
+namespace pc {
 
 far_ptr reserve_far_static(std::uint32_t bytes, const void* initial) {
     const std::uint32_t paragraphs = (bytes + 15) / 16;
@@ -36,7 +36,7 @@ far_ptr reserve_far_static(std::uint32_t bytes, const void* initial) {
     }
     const far_ptr p{next_static_segment, 0};
     next_static_segment = std::uint16_t(next_static_segment + paragraphs);
-    if (initial != nullptr) std::memcpy(detail::linear(p), initial, bytes);
+    if (initial != nullptr) std::memcpy(emu::linear(p), initial, bytes);
     return p;
 }
 

@@ -29,23 +29,23 @@ std::uint8_t machine::in8(std::uint16_t port) {
     s.at_now();
     std::uint8_t v = 0xFF;  // nothing answers: the bus floats high
     switch (port) {
-        case port_input_status_1:
+        case pc::ports::input_status_1:
             v = s.beam.status(s.now);
             break;
-        case port_keyboard_data:
+        case pc::ports::keyboard_data:
             s.keyboard_to_now();
             v = s.keys.data_port();
             break;
-        case port_pel_mask:
+        case pc::ports::pel_mask:
             v = s.colours.pel_mask;
             break;
-        case port_dac_read_index:
+        case pc::ports::dac_read_index:
             v = s.colours.reading ? 3 : 0;
             break;
-        case port_dac_write_index:
+        case pc::ports::dac_write_index:
             v = s.colours.write_index;
             break;
-        case port_dac_data:
+        case pc::ports::dac_data:
             v = s.colours.read_data();
             break;
         default:
@@ -59,16 +59,16 @@ void machine::out8(std::uint16_t port, std::uint8_t value) {
     state& s = *s_;
     s.at_now();
     switch (port) {
-        case port_pel_mask:
+        case pc::ports::pel_mask:
             s.colours.pel_mask = value;
             break;
-        case port_dac_read_index:
+        case pc::ports::dac_read_index:
             s.colours.set_read_index(value);
             break;
-        case port_dac_write_index:
+        case pc::ports::dac_write_index:
             s.colours.set_write_index(value);
             break;
-        case port_dac_data:
+        case pc::ports::dac_data:
             if (const int entry = s.colours.write_data(value); entry >= 0)
                 s.record_dac_change(entry);
             break;
@@ -92,7 +92,7 @@ std::pair<picoseconds, std::uint8_t> poll_status(crt& beam, picoseconds t0, std:
     while (true) {
         const crt::probe_result p = beam.probe(t, mask, want);
         if (p.next == t) return {t, p.status};
-        if (p.next == never) endless_wait(port_input_status_1);
+        if (p.next == never) endless_wait(pc::ports::input_status_1);
         t = read_at_or_after(t0, p.next, period);
         if ((p.next_status & mask) == want) return {t, p.next_status};
     }
@@ -101,7 +101,7 @@ std::pair<picoseconds, std::uint8_t> poll_status(crt& beam, picoseconds t0, std:
 
 std::uint8_t machine::in8_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
     state& s = *s_;
-    if (port == port_input_status_1) {
+    if (port == pc::ports::input_status_1) {
         s.at_now();
         const auto [t, v] = poll_status<timing::port_read>(s.beam, s.now, mask, want);
         s.now = t;
@@ -112,7 +112,7 @@ std::uint8_t machine::in8_until(std::uint16_t port, std::uint8_t mask, std::uint
     for (std::uint64_t reads = 0;; ++reads) {
         const std::uint8_t v = in8(port);
         if ((v & mask) == want) return v;
-        if (port == port_keyboard_data && reads > 0) {
+        if (port == pc::ports::keyboard_data && reads > 0) {
             // Port 60h changes only when the keyboard delivers a byte: skip to that read.
             s.keyboard_to_now();
             const picoseconds next = s.keys.next_event();
@@ -125,7 +125,7 @@ std::uint8_t machine::in8_until(std::uint16_t port, std::uint8_t mask, std::uint
 
 std::uint16_t machine::in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t want) {
     state& s = *s_;
-    if (port == port_input_status_1) {
+    if (port == pc::ports::input_status_1) {
         // A 16-bit read of 3DAh is a read of 3DAh and one of the empty port 3DBh, which
         // floats to FFh.
         if ((0xFF00 & mask) != (want & 0xFF00)) endless_wait(port);
@@ -168,8 +168,8 @@ void machine::set_video_mode(std::uint8_t mode) {
 void machine::set_dac_block(std::uint16_t first, std::uint16_t count, const std::uint8_t* rgb) {
     s_->spend(timing::bios_dac_block_setup);
     if (count == 0) return;
-    out8(port_dac_write_index, std::uint8_t(first));
-    for (std::uint32_t i = 0; i < 3u * count; ++i) out8(port_dac_data, rgb[i]);
+    out8(pc::ports::dac_write_index, std::uint8_t(first));
+    for (std::uint32_t i = 0; i < 3u * count; ++i) out8(pc::ports::dac_data, rgb[i]);
 }
 
 void machine::console_write(std::string_view bytes) {

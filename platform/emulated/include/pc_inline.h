@@ -1,0 +1,54 @@
+// The emulated PC's inline bodies for far memory: the drawing library moves whole surfaces
+// through these every frame, so they index the emulated address space directly.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace emu {
+// Base of the emulated 1 MiB address space (plus the 64 KiB past it that FFFF:xxxx reaches).
+extern std::uint8_t* const memory_base;
+inline std::uint8_t* linear(pc::far_ptr p) {
+    return memory_base + (std::uint32_t(p.segment) << 4) + p.offset;
+}
+}  // namespace emu
+
+namespace pc {
+
+inline std::uint8_t far_read8(far_ptr p) { return *emu::linear(p); }
+inline void far_write8(far_ptr p, std::uint8_t v) { *emu::linear(p) = v; }
+inline std::uint32_t far_read32(far_ptr p) {
+    std::uint32_t v;
+    std::memcpy(&v, emu::linear(p), 4);
+    return v;
+}
+inline void far_write32(far_ptr p, std::uint32_t v) { std::memcpy(emu::linear(p), &v, 4); }
+
+inline void far_fill32(far_ptr dst, std::uint32_t value, std::uint16_t dwords) {
+    if (dst.offset + 4u * dwords <= 0x10000u) {
+        std::uint8_t* d = emu::linear(dst);
+        if (value == (value & 0xFF) * 0x01010101u) {  // one colour in all four bytes
+            std::memset(d, int(value & 0xFF), 4u * dwords);
+            return;
+        }
+        for (std::uint32_t i = 0; i < dwords; ++i) std::memcpy(d + 4 * i, &value, 4);
+        return;
+    }
+    for (; dwords != 0; --dwords, dst = far_add(dst, 4)) far_write32(dst, value);
+}
+
+inline void far_copy32(far_ptr dst, far_ptr src, std::uint16_t dwords) {
+    const std::uint8_t* s = emu::linear(src);
+    std::uint8_t* d = emu::linear(dst);
+    const std::uint32_t bytes = 4u * dwords;
+    const bool wraps = dst.offset + bytes > 0x10000u || src.offset + bytes > 0x10000u;
+    const bool overlaps = d != s && d < s + bytes && s < d + bytes;  // ascending order would show
+    if (!wraps && !overlaps) {
+        std::memmove(d, s, bytes);
+        return;
+    }
+    for (; dwords != 0; --dwords, dst = far_add(dst, 4), src = far_add(src, 4))
+        far_write32(dst, far_read32(src));
+}
+
+}  // namespace pc
