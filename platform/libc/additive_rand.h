@@ -27,7 +27,7 @@ public:
         }
         for (int i = 31; i < 34; ++i) r[i] = r[i - 31];
         for (int i = 0; i < 34; ++i) ring_[i] = std::uint32_t(r[i]);
-        for (int i = 34; i < 343; ++i) next();
+        for (int i = 34; i < 344; ++i) next();
     }
 
     // The next result, 0 to 2^31 - 1.
