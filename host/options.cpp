@@ -281,9 +281,11 @@ Running:
   --until WHEN              stop at WHEN even if the intro has not ended
   --console auto|screen|stdout
                             where the intro's printed page goes: to the screen,
-                            or to standard output as if redirected under DOS;
-                            auto (the default) picks stdout when bbs-intro's
-                            own standard output is not a terminal
+                            or to standard output as if redirected under DOS
+                            (the bytes DOS writes: tabs kept, each line ending
+                            in CR LF; 1,190 bytes for the page); auto (the
+                            default) picks stdout when bbs-intro's own
+                            standard output is not a terminal
   --font FILE               the PSF console font for text mode (default
                             /usr/share/consolefonts/default8x16.psf.gz)
 

@@ -3,7 +3,7 @@
 // What the console makes of them (rows 4 to 19; everything else stays blank):
 //
 //  4 · ··∙∙--────────────────────────────────────────────────────────────────--∙∙·· ·
-//  5         ■▀▀▀▀▀▀▀▀▀▀▀▀   ■▀▀▀▀▀▀   ■▀▀     ■▀▀      JOVRE Harbour
+//  5         ■▀▀▀▀▀▀▀▀▀▀▀▀   ■▀▀▀▀▀▀   ■▀▀     ■▀▀      Jovreharbourne
 //  6                  ■▀▀▀ ■▀▀     ■▀▀ ■▀▀     ■▀▀      -= Data BBS =-
 //  7      ▄▀▄         ■▀▀▀ ■▀▀     ■▀▀  ■▀▀   ■▀▀
 //  8    ▄▀   ▀▄       ■▀▀▀ ■▀▀     ■▀▀  ■▀▀   ■▀▀  ■▀▀▀▀▀▀▀▀▀  ■▀▀▀▀▀▀▀▀       ▄
@@ -40,7 +40,7 @@ namespace {
 
 const char board_name_row[] =
     "\t\xFE\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF   \xFE\xDF\xDF\xDF\xDF"
-    "\xDF\xDF   \xFE\xDF\xDF     \xFE\xDF\xDF      JOVRE Harbour                ";
+    "\xDF\xDF   \xFE\xDF\xDF     \xFE\xDF\xDF      Jovreharbourne               ";
 const char board_name_rest_row[] =
     "\t         \xFE\xDF\xDF\xDF \xFE\xDF\xDF     \xFE\xDF\xDF \xFE\xDF\xDF     \xFE"
     "\xDF\xDF      -= Data BBS =-               ";

@@ -21,7 +21,7 @@ struct key {
 
 enum class console_target {
     screen,  // DOS console on the screen: the BIOS teletype into text memory
-    stdout,  // standard output redirected: the bytes go to the stdout sink unchanged
+    stdout,  // standard output redirected: the bytes go to the stdout sink, LF as CR LF
 };
 
 class machine {

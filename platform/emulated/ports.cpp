@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/emulated/machine_state.h"
 
@@ -176,7 +177,15 @@ void machine::console_write(std::string_view bytes) {
     state& s = *s_;
     s.at_now();
     if (s.console == console_target::stdout) {
-        if (s.stdout_sink) s.stdout_sink(bytes);
+        // The C library's standard output is in text mode: each '\n' leaves as CR LF.
+        if (!s.stdout_sink) return;
+        std::string dos;
+        dos.reserve(bytes.size() + 8);
+        for (const char ch : bytes) {
+            if (ch == '\n') dos += '\r';
+            dos += ch;
+        }
+        s.stdout_sink(dos);
         return;
     }
     // The teletype draws into text memory only in text mode; in graphics mode this PC

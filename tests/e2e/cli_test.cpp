@@ -46,19 +46,22 @@ fs::path scratch(const std::string& name) {
     return d;
 }
 
-TEST(cli, redirected_standard_output_gets_the_page_bytes_unexpanded) {
+TEST(cli, redirected_standard_output_gets_the_page_bytes_as_dos_writes_them) {
+    const std::string want = slurp(BBS_PAGE_FIXTURE);
     for (const char* console : {"", "--console stdout"}) {
         const result r = run(std::string("--headless --keys space@1s,esc@2s ") + console);
         EXPECT_EQ(r.status, 0);
-        // 1,180 characters of row text and five line ends: four before the first rule,
-        // one at the end; the tabs stay tabs.
-        ASSERT_EQ(r.out.size(), 1185u) << console;
-        EXPECT_EQ(r.out.substr(0, 4), "\n\n\n\n");
-        EXPECT_EQ(r.out.back(), '\n');
+        // 1,180 characters of row text and five CR LF: four before the first rule, one at
+        // the end; the tabs stay tabs.
+        ASSERT_EQ(r.out.size(), 1190u) << console;
+        EXPECT_EQ(r.out.substr(0, 8), "\r\n\r\n\r\n\r\n");
+        EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5);
-        EXPECT_EQ(r.out.substr(4, 80),
-                  r.out.substr(r.out.size() - 58 - 80, 80));  // the rule, twice
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\r'), 5);
+        EXPECT_EQ(r.out.substr(8, 80),
+                  r.out.substr(r.out.size() - 59 - 80, 80));  // the rule, twice
         EXPECT_NE(r.out.find('\t'), std::string::npos);
+        EXPECT_EQ(r.out, want) << "byte for byte as " << BBS_PAGE_FIXTURE;
     }
 }
 

@@ -16,8 +16,9 @@
 
 namespace {
 
-// Standard output redirected: what each of the page's prints sends.
-std::vector<std::string> redirected_prints() {
+// Standard output redirected: what each of the page's prints sends, as DOS writes it
+// (each newline as CR LF).
+std::vector<std::string> redirected_output() {
     emu::machine& m = emu::the_machine();
     m.reset();
     m.set_console(emu::console_target::stdout);
@@ -25,6 +26,20 @@ std::vector<std::string> redirected_prints() {
     m.set_stdout_sink([&](std::string_view bytes) { prints.emplace_back(bytes); });
     intro::print_page();
     m.set_stdout_sink(nullptr);
+    return prints;
+}
+
+// The stored strings: each print's output with its CR LF line ends back to newlines.
+std::vector<std::string> redirected_prints() {
+    std::vector<std::string> prints = redirected_output();
+    for (std::string& p : prints) {
+        std::string stored;
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            if (p[k] == '\r' && k + 1 < p.size() && p[k + 1] == '\n') continue;
+            stored += p[k];
+        }
+        p = stored;
+    }
     return prints;
 }
 
@@ -105,6 +120,25 @@ TEST(page_redirected, is_sixteen_prints_of_the_stored_strings) {
     EXPECT_EQ(prints[15].find('\n'), 57u);
     EXPECT_EQ(prints[0].substr(4), std::string(intro::page_rule, 80));
     EXPECT_EQ(prints[14], std::string(intro::page_rule, 80));
+}
+
+TEST(page_redirected, ends_every_line_with_cr_lf_and_no_other_cr_or_lf) {
+    std::string out;
+    for (const std::string& p : redirected_output()) out += p;
+    ASSERT_EQ(out.size(), 1190u);  // 1,180 of row text, five CR LF
+    EXPECT_EQ(out.substr(0, 8), "\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+    std::size_t line_ends = 0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (out[k] == '\r') {
+            ASSERT_LT(k + 1, out.size());
+            EXPECT_EQ(out[k + 1], '\n') << "lone CR at " << k;
+            ++line_ends;
+        } else if (out[k] == '\n') {
+            EXPECT_TRUE(k > 0 && out[k - 1] == '\r') << "bare LF at " << k;
+        }
+    }
+    EXPECT_EQ(line_ends, 5u);
 }
 
 TEST(page_rule, is_the_rule_row_stored_once_after_four_newlines) {
@@ -195,33 +229,37 @@ TEST(page_on_screen, fills_each_named_field_to_its_length) {
         int row, first, last;
     };
     const field_case cases[] = {
-        {"board name", 5, 51, 64},  // may end in a space: checked below
-        {"board name, rest", 6, 54, 61}, {"company", 12, 18, 58},
-        {"host system", 13, 8, 69},      {"slogan", 14, 13, 64},
-        {"node 1 number", 16, 7, 19},    {"first operator", 16, 26, 34},
-        {"second operator", 16, 41, 50}, {"node 2 number", 16, 62, 74},
-        {"third operator", 17, 35, 40},  {"first author", 19, 29, 34},
-        {"second author", 19, 41, 48},   {"group", 19, 51, 56},
+        {"board name", 5, 51, 64},      {"board name, rest", 6, 54, 61},
+        {"company", 12, 18, 58},        {"host system", 13, 8, 69},
+        {"slogan", 14, 13, 64},         {"node 1 number", 16, 7, 19},
+        {"first operator", 16, 26, 34}, {"second operator", 16, 41, 50},
+        {"node 2 number", 16, 62, 74},  {"third operator", 17, 35, 40},
+        {"first author", 19, 29, 34},   {"second author", 19, 41, 48},
+        {"group", 19, 51, 56},
     };
     const text_screen& s = page_on_screen();
     for (const field_case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string& row = s.rows[c.row];
         EXPECT_NE(row[std::size_t(c.first)], ' ');
-        if (c.row != 5) {
-            EXPECT_NE(row[std::size_t(c.last)], ' ');
-        }
+        EXPECT_NE(row[std::size_t(c.last)], ' ');
         for (int col : {c.first - 1, c.last + 1}) {
             const char next = row[std::size_t(col)];
             EXPECT_TRUE(next == ' ' || next == '-' || next == '=' || next == ':')
                 << "column " << col;
         }
     }
-    // Row 5 begins with the board's five-letter word, the logo's initials.
+    // Row 5 holds one word of 14 letters, the first of the board's name; it begins with
+    // the logo's five letters.
     const std::string name = field(5, 51, 64);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(name[std::size_t(i)]))) << name;
-    EXPECT_EQ(name[5], ' ');
+    std::string initials;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        EXPECT_TRUE(std::isalpha(c)) << "'" << name << "' at " << i;
+        if (i < 5) initials += char(std::toupper(c));
+    }
+    EXPECT_EQ(initials, "JOVRE");
+    EXPECT_EQ(s.rows[5][50], ' ');
     EXPECT_EQ(s.rows[5].substr(65), std::string(15, ' '));
     // The dial-up numbers are fictional ones.
     for (const std::string& number : {field(16, 7, 19), field(16, 62, 74)})

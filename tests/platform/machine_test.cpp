@@ -223,15 +223,15 @@ TEST_F(machine_test, console_goes_to_the_screen_or_to_standard_output) {
     std::string out;
     m().set_stdout_sink([&](std::string_view s) { out += s; });
     m().set_console(emu::console_target::stdout);
-    pc::console_printf("a\tb\n");
-    EXPECT_EQ(out, "a\tb\n");
+    pc::console_printf("a\tb\n\nc\r");  // text mode: LF leaves as CR LF, CR as it is
+    EXPECT_EQ(out, "a\tb\r\n\r\nc\r");
     EXPECT_EQ(pc::far_read8(pc::text_memory), ' ');
 
     m().set_console(emu::console_target::screen);
     pc::console_printf("%s", "hi");
     EXPECT_EQ(pc::far_read8(pc::text_memory), 'h');
     EXPECT_EQ(m().cursor_col(), 2);
-    EXPECT_EQ(out, "a\tb\n");
+    EXPECT_EQ(out, "a\tb\r\n\r\nc\r");
 }
 
 }  // namespace
