@@ -77,7 +77,7 @@ std::string set_console(options& o, std::string_view v) {
     else if (v == "screen")
         o.console = console_mode::screen;
     else if (v == "stdout")
-        o.console = console_mode::stdout;
+        o.console = console_mode::redirected;
     else
         return in_quotes(v) + " is not auto, screen or stdout";
     return {};

@@ -24,7 +24,7 @@ inline constexpr int min_scale = 1, max_scale = 16;
 enum class console_mode {
     automatic,  // the screen, or standard output when bbs-intro's own is not a terminal
     screen,
-    stdout,
+    redirected,  // standard output, `--console stdout`
 };
 
 struct screenshot_request {

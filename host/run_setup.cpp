@@ -20,12 +20,12 @@ emu::console_target console_target_for(console_mode mode) {
     switch (mode) {
         case console_mode::screen:
             return emu::console_target::screen;
-        case console_mode::stdout:
-            return emu::console_target::stdout;
+        case console_mode::redirected:
+            return emu::console_target::redirected;
         case console_mode::automatic:
             break;
     }
-    return isatty(STDOUT_FILENO) ? emu::console_target::screen : emu::console_target::stdout;
+    return isatty(STDOUT_FILENO) ? emu::console_target::screen : emu::console_target::redirected;
 }
 
 void prepare_machine(const options& o, bool scripted, capture& out, std::function<void()> stop) {

@@ -20,8 +20,9 @@ struct key {
 };
 
 enum class console_target {
-    screen,  // DOS console on the screen: the BIOS teletype into text memory
-    stdout,  // standard output redirected: the bytes go to the stdout sink, LF as CR LF
+    screen,      // DOS console on the screen: the BIOS teletype into text memory
+    redirected,  // standard output redirected: the bytes go to the stdout sink, LF as CR LF
+                 // (not named stdout, which a C library may define as a macro)
 };
 
 class machine {

@@ -87,7 +87,7 @@ TEST(options, good_command_lines) {
              EXPECT_EQ(o.record_path, "run.gif");
          }},
         {{"--console", "stdout"},
-         [](const options& o) { EXPECT_EQ(o.console, host::console_mode::stdout); }},
+         [](const options& o) { EXPECT_EQ(o.console, host::console_mode::redirected); }},
         {{"--console=screen"},
          [](const options& o) { EXPECT_EQ(o.console, host::console_mode::screen); }},
         {{"--console=auto"},

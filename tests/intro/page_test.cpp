@@ -21,7 +21,7 @@ namespace {
 std::vector<std::string> redirected_output() {
     emu::machine& m = emu::the_machine();
     m.reset();
-    m.set_console(emu::console_target::stdout);
+    m.set_console(emu::console_target::redirected);
     std::vector<std::string> prints;
     m.set_stdout_sink([&](std::string_view bytes) { prints.emplace_back(bytes); });
     intro::print_page();

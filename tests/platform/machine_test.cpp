@@ -222,7 +222,7 @@ TEST_F(machine_test, delays_advance_the_clock_and_reach_the_deadline) {
 TEST_F(machine_test, console_goes_to_the_screen_or_to_standard_output) {
     std::string out;
     m().set_stdout_sink([&](std::string_view s) { out += s; });
-    m().set_console(emu::console_target::stdout);
+    m().set_console(emu::console_target::redirected);
     pc::console_printf("a\tb\n\nc\r");  // text mode: LF leaves as CR LF, CR as it is
     EXPECT_EQ(out, "a\tb\r\n\r\nc\r");
     EXPECT_EQ(pc::far_read8(pc::text_memory), ' ');
