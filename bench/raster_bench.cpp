@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/font.h"
-#include "host/png_writer.h"
-#include "host/raster.h"
+#include "host/capture/png_writer.h"
+#include "host/run/font_file.h"
+#include "monitor/raster.h"
 
 namespace {
 
-const host::font* console_font(benchmark::State& state) {
-    static const host::font_load loaded = host::load_font();
+const monitor::font* console_font(benchmark::State& state) {
+    static const monitor::font_load loaded = host::load_font();
     if (!loaded) {
         state.SkipWithError(loaded.error.c_str());
         return nullptr;
@@ -57,10 +57,10 @@ emu::frame busy_graphics_frame() {
     return f;
 }
 
-void run(benchmark::State& state, const emu::frame& f, const host::font& glyphs) {
-    host::image img;
+void run(benchmark::State& state, const emu::frame& f, const monitor::font& glyphs) {
+    monitor::image img;
     for (auto _ : state) {
-        host::rasterize(f, glyphs, img);
+        monitor::rasterize(f, glyphs, img);
         benchmark::DoNotOptimize(img.rgb.data());
         benchmark::ClobberMemory();
     }
@@ -68,35 +68,36 @@ void run(benchmark::State& state, const emu::frame& f, const host::font& glyphs)
 }
 
 void text_frame(benchmark::State& state) {
-    if (const host::font* glyphs = console_font(state)) run(state, busy_text_frame(), *glyphs);
+    if (const monitor::font* glyphs = console_font(state)) run(state, busy_text_frame(), *glyphs);
 }
 BENCHMARK(text_frame)->Unit(benchmark::kMicrosecond);
 
 void text_frame_copper(benchmark::State& state) {
     emu::frame f = busy_text_frame();
     add_copper(f, 400);
-    if (const host::font* glyphs = console_font(state)) run(state, f, *glyphs);
+    if (const monitor::font* glyphs = console_font(state)) run(state, f, *glyphs);
 }
 BENCHMARK(text_frame_copper)->Unit(benchmark::kMicrosecond);
 
 void graphics_frame(benchmark::State& state) {
-    if (const host::font* glyphs = console_font(state)) run(state, busy_graphics_frame(), *glyphs);
+    if (const monitor::font* glyphs = console_font(state))
+        run(state, busy_graphics_frame(), *glyphs);
 }
 BENCHMARK(graphics_frame)->Unit(benchmark::kMicrosecond);
 
 void graphics_frame_changes(benchmark::State& state) {
     emu::frame f = busy_graphics_frame();
     add_copper(f, 400);
-    if (const host::font* glyphs = console_font(state)) run(state, f, *glyphs);
+    if (const monitor::font* glyphs = console_font(state)) run(state, f, *glyphs);
 }
 BENCHMARK(graphics_frame_changes)->Unit(benchmark::kMicrosecond);
 
 // A text-mode screenshot, the largest picture written.
 void png_text_screenshot(benchmark::State& state) {
-    const host::font* glyphs = console_font(state);
+    const monitor::font* glyphs = console_font(state);
     if (!glyphs) return;
-    host::image img;
-    host::rasterize(busy_text_frame(), *glyphs, img);
+    monitor::image img;
+    monitor::rasterize(busy_text_frame(), *glyphs, img);
     const std::string path = "/tmp/raster_bench_" + std::to_string(::getpid()) + ".png";
     for (auto _ : state) {
         const host::write_result r = host::write_png(img, path);

@@ -18,7 +18,7 @@
 
 #include "fuzz/byte_reader.h"
 #include "fuzz/report.h"
-#include "host/font.h"
+#include "host/run/font_file.h"
 
 using fuzz::fail;
 
@@ -53,18 +53,19 @@ std::vector<std::uint8_t> gzip(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
-void check_result(const host::font_load& r, const char* how) {
+void check_result(const monitor::font_load& r, const char* how) {
     if (!r.ok()) {
         if (r.error.find("font ") != 0)
             fail("%s: message \"%s\" does not name the font", how, r.error.c_str());
-        if (r.value.rows != host::glyph_rows{} || r.value.missing_glyphs != 0)
+        if (r.value.rows != monitor::glyph_rows{} || r.value.missing_glyphs != 0)
             fail("%s: failed (\"%s\") but left glyphs behind", how, r.error.c_str());
     }
     if (r.value.missing_glyphs > 255)
         fail("%s: %u glyphs missing of 255", how, r.value.missing_glyphs);
 }
 
-void expect_same(const host::font_load& loaded, const host::font_load& parsed, const char* how) {
+void expect_same(const monitor::font_load& loaded, const monitor::font_load& parsed,
+                 const char* how) {
     if (loaded.error != parsed.error)
         fail("%s: load_font says \"%s\", parse_font \"%s\"", how, loaded.error.c_str(),
              parsed.error.c_str());
@@ -89,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(rest.data());
     const std::vector<std::uint8_t> file(bytes, bytes + rest.size());
 
-    const host::font_load parsed = host::parse_font(bytes, rest.size(), temp_path());
+    const monitor::font_load parsed = monitor::parse_font(bytes, rest.size(), temp_path());
     check_result(parsed, "parse_font");
     if (way == 0) return 0;
 
     if (way == 1) {
         write_file(file);
-        const host::font_load loaded = host::load_font(temp_path());
+        const monitor::font_load loaded = host::load_font(temp_path());
         check_result(loaded, "plain file");
         // A file that starts like gzip is inflated: that is zlib's parser being fuzzed.
         const bool looks_gzip = file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B;
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> packed = gzip(bytes, rest.size());
     if (way == 2) {
         write_file(packed);
-        const host::font_load loaded = host::load_font(temp_path());
+        const monitor::font_load loaded = host::load_font(temp_path());
         check_result(loaded, "gzip file");
         expect_same(loaded, parsed, "gzip file");
         return 0;

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fuzz/report.h"
-#include "host/key_names.h"
-#include "host/key_script.h"
+#include "host/cli/key_names.h"
+#include "host/cli/key_script.h"
 
 using fuzz::fail;
 

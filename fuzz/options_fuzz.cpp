@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz/report.h"
-#include "host/key_script.h"
-#include "host/options.h"
+#include "host/cli/key_script.h"
+#include "host/cli/options.h"
 
 using fuzz::fail;
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz/report.h"
-#include "host/time_spec.h"
+#include "host/cli/time_spec.h"
 
 using fuzz::fail;
 

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "host/capture.h"
-#include "host/font.h"
-#include "host/headless.h"
-#include "host/options.h"
-#include "host/window_loader.h"
+#include "host/capture/capture.h"
+#include "host/cli/options.h"
+#include "host/run/font_file.h"
+#include "host/run/headless.h"
+#include "host/window/window_loader.h"
 #include "platform/emulated/machine.h"
 
 namespace {
@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
     // Text frames need the console font whenever pixels are made.
     const bool needs_pixels =
         !o.headless || !o.screenshots.empty() || !o.frames_dir.empty() || !o.record_path.empty();
-    std::optional<host::font> glyphs;
+    std::optional<monitor::font> glyphs;
     if (needs_pixels || o.font_given) {
-        host::font_load loaded = host::load_font(o.font_path);
+        monitor::font_load loaded = host::load_font(o.font_path);
         if (!loaded) return fail(loaded.error);
         glyphs = std::move(loaded.value);
     }

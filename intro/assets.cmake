@@ -1,4 +1,5 @@
 # The scene's art: assets/*.png packed into asset_block at build time.
+find_package(PNG REQUIRED)
 add_executable(asset_pack ${PROJECT_SOURCE_DIR}/tools/asset_pack.cpp)
 target_link_libraries(asset_pack PRIVATE PNG::PNG pc_seam)
 

@@ -1,0 +1,59 @@
+// What a run writes of the monitor's picture: screenshots at given times or frames, every
+// frame as a numbered PNG, and an animated GIF. It watches the machine's frames and turns
+// only the ones it needs into pixels.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/cli/options.h"
+#include "monitor/font.h"
+#include "monitor/image.h"
+#include "platform/emulated/frame.h"
+
+namespace host {
+
+class gif_writer;
+
+class capture {
+public:
+    capture(const options& o, const monitor::font* glyphs);
+    ~capture();
+
+    // True when the run needs frames at all.
+    bool wanted() const;
+    // The latest time a screenshot asks for (0 when none is given as a time).
+    emu::picoseconds last_requested_time() const;
+
+    void on_frame(const emu::frame& f);
+    // Writes what is still owed (screenshots later than the last frame get the last
+    // frame) and completes the recording at virtual time `end`. Returns the first error,
+    // or "".
+    std::string finish(emu::picoseconds end);
+    // A run cut short by a signal: the recording is dropped, no half-written file stays.
+    void abandon();
+
+    const std::string& error() const { return error_; }
+
+private:
+    void write_screenshot(const emu::frame& f, const std::string& path);
+    const monitor::image& pixels(const emu::frame& f);
+
+    struct pending {
+        time_spec when;
+        std::string path;
+    };
+    std::vector<pending> screenshots_;
+    std::string frames_dir_;
+    std::unique_ptr<gif_writer> gif_;
+    const monitor::font* glyphs_;
+    emu::frame last_;
+    bool have_last_ = false;
+    monitor::image picture_;
+    std::uint64_t picture_of_ = ~std::uint64_t(0);  // the frame `picture_` shows
+    emu::picoseconds last_retrace_ps_ = 0;
+    std::string error_;
+};
+
+}  // namespace host

@@ -1,0 +1,83 @@
+// The command line of bbs-intro: what to run, for how long, and what to write.
+//
+// Parsing only reads argv and validating only looks at the file system; neither prints,
+// exits, throws or creates anything. On an error the caller prints
+// "bbs-intro: <message>" and exits with status 2.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/cli/key_script.h"
+#include "host/cli/time_spec.h"
+
+namespace host {
+
+inline constexpr std::string_view program_name = "bbs-intro";
+inline constexpr std::string_view default_key_script = "space@8s,esc@16s";
+inline constexpr int min_scale = 1, max_scale = 16;
+
+enum class console_mode {
+    automatic,  // the screen, or standard output when bbs-intro's own is not a terminal
+    screen,
+    redirected,  // standard output, `--console stdout`
+};
+
+struct screenshot_request {
+    time_spec when;
+    std::string path;  // ends in .png
+};
+
+struct options {
+    // Running.
+    bool headless = false;
+    std::string key_script{default_key_script};  // as written; parse_options fills `keys`
+    bool keys_given = false;
+    std::vector<key_press> keys;
+    std::optional<time_spec> until;
+    console_mode console = console_mode::automatic;
+    std::string font_path =
+        "/usr/share/consolefonts/default8x16.psf.gz";  // the font loader's default
+    bool font_given = false;
+
+    // Output.
+    std::vector<screenshot_request> screenshots;  // in the order given
+    std::string frames_dir;                       // empty: no frame files
+    std::string record_path;                      // empty: no recording; else ends in .gif
+
+    // Window.
+    int scale = 2;
+    bool fullscreen = false;
+    bool integer_scale = false;
+    bool smooth = false;
+    bool vsync = false;
+    bool page_echo = true;
+
+    // Asked for instead of a run; parsing stops at either.
+    bool help = false;
+    bool version = false;
+};
+
+// `args` are the arguments after the program name. Each option is "--name value" or
+// "--name=value"; a value that starts with "--" counts as missing.
+parsed<options> parse_options(std::span<const std::string_view> args);
+parsed<options> parse_options(int argc, const char* const* argv);
+
+// Checks, before the run, that every output can be written: the directory of each
+// screenshot and of the recording exists and is writable, the frames directory is one
+// (or can be made in a writable parent), and a --font names a readable file.
+// Returns "" when all is well, else the first problem.
+std::string validate_outputs(const options& o);
+
+// DIR/frame-000042.png: the file --frames writes for display frame `number`.
+std::string frame_file(std::string_view dir, std::uint64_t number);
+
+// The --help screen and the --version line, each ending in a newline.
+std::string_view help_text();
+std::string_view version_text();
+
+}  // namespace host

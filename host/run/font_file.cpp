@@ -1,0 +1,71 @@
+#include "host/run/font_file.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// Far more than any 8 x 16 console font needs (512 glyphs and a table are under 20 KiB),
+// small enough that a hostile or broken file cannot make the loader eat memory.
+constexpr std::size_t max_font_bytes = 1 << 20;
+
+// What zlib says went wrong with the stream, or "" if nothing did. zlib prefixes its
+// messages with the path, which the caller's message already names.
+std::string gzip_error(gzFile in, const std::string& path) {
+    int code = Z_OK;
+    const int saved_errno = errno;
+    std::string msg = gzerror(in, &code);
+    if (code == Z_OK || code == Z_STREAM_END) return "";
+    if (code == Z_ERRNO) return std::strerror(saved_errno);
+    if (msg.rfind(path + ": ", 0) == 0) msg.erase(0, path.size() + 2);
+    return "bad gzip data (" + msg + ")";
+}
+
+monitor::font_load failure(const std::string& path, const std::string& why) {
+    monitor::font_load r;
+    r.error = "font " + path + ": " + why;
+    return r;
+}
+
+}  // namespace
+
+monitor::font_load load_font(const std::string& path) {
+    errno = 0;
+    gzFile in = gzopen(path.c_str(), "rb");
+    if (!in) {
+        const int e = errno;
+        std::string why = e ? std::strerror(e) : "cannot open";
+        if (e == ENOENT) why += " (install the console-data package)";
+        return failure(path, why);
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[16384];
+    std::string error;
+    for (;;) {
+        const int n = gzread(in, chunk, sizeof chunk);
+        if (n < 0) {
+            error = gzip_error(in, path);
+            break;
+        }
+        if (n == 0) break;
+        if (bytes.size() + std::size_t(n) > max_font_bytes) {
+            error = "larger than " + std::to_string(max_font_bytes) + " bytes, not a console font";
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    // A gzip stream cut short reads as a clean end of file on some zlib versions; the
+    // stream state still says what happened.
+    if (error.empty()) error = gzip_error(in, path);
+    gzclose(in);
+    if (!error.empty()) return failure(path, error);
+    return monitor::parse_font(bytes.data(), bytes.size(), path);
+}
+
+}  // namespace host

@@ -1,0 +1,18 @@
+// The console font as a file: read (plain or gzip-compressed) and parsed into the
+// monitor's glyphs.
+#pragma once
+
+#include <string>
+
+#include "monitor/font.h"
+
+namespace host {
+
+// Debian's console-data package puts the VGA's own font here.
+inline constexpr const char* default_font_path = "/usr/share/consolefonts/default8x16.psf.gz";
+
+// Reads the file at `path` (through zlib, so plain and gzip files both work) and parses
+// it. The whole file is read into memory first, at most a megabyte of it.
+monitor::font_load load_font(const std::string& path = default_font_path);
+
+}  // namespace host

@@ -1,0 +1,71 @@
+#include "host/run/run_setup.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+// Set by SIGINT or SIGTERM; the run stops at the next frame, so that a recording is
+// finished rather than cut off.
+std::atomic<bool> stop_requested{false};
+extern "C" void request_stop(int) { stop_requested = true; }
+}  // namespace
+
+emu::console_target console_target_for(console_mode mode) {
+    switch (mode) {
+        case console_mode::screen:
+            return emu::console_target::screen;
+        case console_mode::redirected:
+            return emu::console_target::redirected;
+        case console_mode::automatic:
+            break;
+    }
+    return isatty(STDOUT_FILENO) ? emu::console_target::screen : emu::console_target::redirected;
+}
+
+void prepare_machine(const options& o, bool scripted, capture& out, std::function<void()> stop) {
+    emu::machine& m = emu::the_machine();
+    m.reset();
+    m.set_console(console_target_for(o.console));
+    m.set_stdout_sink([](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); });
+    if (scripted) {
+        for (const key_press& k : o.keys) {
+            if (k.when.kind == time_spec::time) {
+                m.schedule_key(k.when.value, k.key, true);
+                m.schedule_key(k.when.value + k.hold_ps, k.key, false);
+            } else {
+                m.schedule_key_at_frame(std::uint64_t(k.when.value), k.key, k.hold_ps);
+            }
+        }
+    }
+    const bool until_frame = o.until && o.until->kind == time_spec::frame;
+    if (o.until && !until_frame) m.set_deadline(o.until->value, stop);
+    if (out.wanted() || until_frame) {
+        std::signal(SIGINT, request_stop);
+        std::signal(SIGTERM, request_stop);
+        const std::uint64_t last = until_frame ? std::uint64_t(o.until->value) : ~std::uint64_t(0);
+        m.set_frame_sink([&out, last, stop](const emu::frame& f) {
+            out.on_frame(f);
+            if (f.number >= last || stop_requested) stop();
+        });
+    }
+}
+
+bool stop_was_requested() { return stop_requested; }
+
+void end_run(capture& out, int status) {
+    const std::string e = out.finish(emu::the_machine().now());
+    if (!e.empty()) {
+        std::fprintf(stderr, "bbs-intro: %s\n", e.c_str());
+        if (status == 0) status = 1;
+    }
+    std::fflush(stdout);
+    std::_Exit(status);
+}
+
+}  // namespace host

@@ -1,0 +1,235 @@
+// The run in a window, in one of two ways.
+//
+// Without vsync, on one thread: the program runs in virtual time, and after each frame
+// it sleeps until that frame is due on the wall clock, shows it, and then looks at the
+// window's events. Nothing crosses between threads, so nothing waits to be woken but
+// the sleep itself and the display server's reply.
+//
+// With vsync, presenting waits for the host's refresh, which must not hold the program up:
+// the program runs on a thread of its own and hands its frames over; the main thread owns
+// the window (SDL wants its events and drawing there), shows the latest frame at each
+// refresh, and passes the host's keys back at the next frame boundary. Only what changed
+// crosses: the program's thread keeps its picture up to date (monitor/raster.h's live
+// raster) and copies the changed pixels into the handover, where they pile up until the
+// main thread takes them.
+#include "host/run/windowed.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/capture/png_writer.h"
+#include "host/run/page_echo.h"
+#include "host/run/run_setup.h"
+#include "host/window/pacer.h"
+#include "host/window/window.h"
+#include "intro/intro.h"
+#include "monitor/raster.h"
+
+namespace host {
+
+namespace {
+
+// What the two threads share. `lock` guards everything but the atomics.
+struct handover {
+    std::mutex lock;
+    monitor::packed_image latest;  // the newest finished frame
+    std::vector<monitor::row_change>
+        changed;                     // its pixels changed since the main thread last took it
+    emu::picoseconds latest_ps = 0;  // its retrace time
+    std::uint64_t number = 0;        // how many frames have been handed over
+    std::vector<key_event> keys;     // typed since the last frame boundary
+    std::atomic<bool> program_done{false};
+    int status = 0;
+};
+
+// Brings `to` up to `from` where `changed` says they differ, and adds that to `noted`.
+// A picture of another size is copied whole and counts as changed everywhere.
+void copy_changes(const monitor::packed_image& from,
+                  const std::vector<monitor::row_change>& changed, monitor::packed_image& to,
+                  std::vector<monitor::row_change>& noted) {
+    if (to.width != from.width || to.height != from.height) {
+        to = from;
+        noted.assign(from.height, monitor::row_change::all(std::int32_t(from.width)));
+        return;
+    }
+    noted.resize(from.height);
+    for (std::size_t y = 0; y < changed.size() && y < from.height; ++y) {
+        for (int i = 0; i < changed[y].count; ++i) {
+            const monitor::column_span& c = changed[y].runs[i];
+            const std::size_t at = y * from.width + std::size_t(c.first);
+            std::memcpy(&to.pixels[at], &from.pixels[at], std::size_t(c.last - c.first + 1) * 4);
+        }
+        noted[y].merge(changed[y]);
+    }
+}
+
+// BBS_PRESENT_LOG=FILE makes the window log each presentation as "wall_ns virtual_ps"
+// (CLOCK_REALTIME nanoseconds, the frame's retrace time): what bench/window measures.
+struct present_log {
+    std::FILE* file = nullptr;
+    present_log() {
+        if (const char* path = std::getenv("BBS_PRESENT_LOG")) file = std::fopen(path, "w");
+    }
+    ~present_log() {
+        if (file) std::fclose(file);
+    }
+    void note(emu::picoseconds frame_ps) const {
+        if (!file) return;
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::fprintf(file, "%lld %lld\n", (long long)now.tv_sec * 1'000'000'000LL + now.tv_nsec,
+                     (long long)frame_ps);
+        std::fflush(file);
+    }
+};
+
+std::string screenshot_name() {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    static int count = 0;
+    return "bbs-intro-" + std::string(stamp) + "-" + std::to_string(++count) + ".png";
+}
+
+// F12: what the window shows, as a PNG in the working directory.
+void save_screenshot(const monitor::packed_image& shown) {
+    monitor::image pixels;
+    monitor::unpack(shown, pixels);
+    const write_result r = write_png(pixels, screenshot_name());
+    if (!r) std::fprintf(stderr, "bbs-intro: %s\n", r.error.c_str());
+}
+
+// Without vsync: the program on this thread, each frame shown as it comes due.
+int run_in_window(const options& o, const monitor::font& glyphs, capture& out, window& win) {
+    const auto stop_now = [&] { end_run(out, 0); };
+    pacer pace;
+    monitor::live_raster picture;
+    const present_log log;
+    emu::machine& m = emu::the_machine();
+    prepare_machine(o, o.keys_given, out, stop_now);
+    m.set_frame_sink([&](const emu::frame& f) {
+        out.on_frame(f);
+        picture.update(f, glyphs);
+        pace.wait_until(f.retrace_ps);
+        win.present(picture.picture(), picture.changed());
+        log.note(f.retrace_ps);
+        const window_events ev = win.poll(0);
+        if (ev.quit) stop_now();  // closing the window ends the run there, with status 0
+        for (const key_event& k : ev.keys) m.schedule_key(m.now(), k.key, k.down);
+        if (ev.screenshot && picture.picture().width > 0) save_screenshot(picture.picture());
+        if (o.until && o.until->kind == time_spec::frame &&
+            f.number >= std::uint64_t(o.until->value))
+            stop_now();
+        if (stop_was_requested()) stop_now();
+    });
+    return intro::main();
+}
+
+// With vsync: the program on a thread of its own, the window on this one.
+int run_beside_window(const options& o, const monitor::font& glyphs, capture& out, window& win) {
+    handover shared;
+    std::mutex capture_lock;  // the recording is finished by whichever thread ends the run
+    const auto stop_now = [&] {
+        std::lock_guard<std::mutex> hold(capture_lock);
+        end_run(out, 0);
+    };
+
+    std::thread program([&] {
+        pacer pace;
+        monitor::live_raster picture;
+        emu::machine& m = emu::the_machine();
+        prepare_machine(o, o.keys_given, out, stop_now);
+        m.set_frame_sink([&](const emu::frame& f) {
+            {
+                std::lock_guard<std::mutex> hold(capture_lock);
+                out.on_frame(f);
+            }
+            picture.update(f, glyphs);
+            pace.wait_until(f.retrace_ps);
+            std::vector<key_event> keys;
+            {
+                std::lock_guard<std::mutex> hold(shared.lock);
+                copy_changes(picture.picture(), picture.changed(), shared.latest, shared.changed);
+                shared.latest_ps = f.retrace_ps;
+                ++shared.number;
+                keys.swap(shared.keys);
+            }
+            for (const key_event& k : keys) m.schedule_key(m.now(), k.key, k.down);
+            if (o.until && o.until->kind == time_spec::frame &&
+                f.number >= std::uint64_t(o.until->value))
+                stop_now();
+            if (stop_was_requested()) stop_now();
+        });
+        const int status = intro::main();
+        {
+            std::lock_guard<std::mutex> hold(shared.lock);
+            shared.status = status;
+        }
+        shared.program_done = true;
+    });
+
+    std::uint64_t shown = 0;
+    monitor::packed_image showing;
+    std::vector<monitor::row_change> showing_changed;
+    emu::picoseconds showing_ps = 0;
+    const present_log log;
+    while (!shared.program_done) {
+        const window_events ev = win.poll(0);
+        if (ev.quit) stop_now();
+        bool fresh = false;
+        {
+            std::lock_guard<std::mutex> hold(shared.lock);
+            shared.keys.insert(shared.keys.end(), ev.keys.begin(), ev.keys.end());
+            showing_changed.assign(shared.latest.height, monitor::row_change{});
+            if (shared.number != shown) {
+                copy_changes(shared.latest, shared.changed, showing, showing_changed);
+                for (monitor::row_change& c : shared.changed) c = {};
+                showing_ps = shared.latest_ps;
+                shown = shared.number;
+                fresh = true;
+            }
+        }
+        if (showing.width == 0) {  // nothing to wait for a refresh with yet
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        win.present(showing, showing_changed);  // waits for the refresh
+        if (fresh) log.note(showing_ps);
+        if (ev.screenshot && showing.width > 0) save_screenshot(showing);
+    }
+    program.join();
+    return shared.status;
+}
+
+}  // namespace
+
+int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
+    window_options wo;
+    wo.title = "JOVRE BBS - bbs-intro";
+    wo.scale = o.scale;
+    wo.fullscreen = o.fullscreen;
+    wo.integer_scale = o.integer_scale;
+    wo.smooth = o.smooth;
+    wo.vsync = o.vsync;
+    std::string error;
+    std::unique_ptr<window> win = window::open(wo, error);
+    if (!win) {
+        std::fprintf(stderr, "bbs-intro: cannot open a window (%s); try --headless\n",
+                     error.c_str());
+        return 2;
+    }
+    const int status =
+        o.vsync ? run_beside_window(o, glyphs, out, *win) : run_in_window(o, glyphs, out, *win);
+    if (o.page_echo && console_target_for(o.console) == emu::console_target::screen)
+        echo_page_to_terminal();
+    return status;
+}
+
+}  // namespace host

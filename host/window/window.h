@@ -1,0 +1,121 @@
+// The window that shows the emulated display, and the host keys typed into it.
+//
+// A frame (320 x 200 or 720 x 400, see monitor/raster.h) fills a 4:3 box centred in the
+// window with black bars around it, the way a VGA monitor showed both modes. Two ways to
+// the screen, chosen when the window opens:
+//   - accelerated: SDL's renderer, when the machine has a GPU behind it; the frame is a
+//     streaming texture and the GPU scales it;
+//   - surface: without one (software OpenGL costs far more than it saves), SDL's plain
+//     window surface over X11 shared memory, scaled here, only where the frame changed:
+//     the window pixels made from changed frame pixels are drawn again and sent to the
+//     display server, nothing else.
+// Unless vsync is asked for, present() never waits, so the caller paces (host/window/pacer.h).
+//
+// Every member must be called from the thread that opened the window (SDL's rule for
+// video on most systems: the main thread), except wake(). SDL turns SIGINT and SIGTERM
+// into a quit request, which poll() reports.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/window/sdl_keys.h"
+#include "monitor/image.h"
+#include "monitor/raster.h"
+
+namespace host {
+
+enum class render_path {
+    automatic,    // accelerated with a GPU, else surface
+    accelerated,  // SDL's renderer, whatever it runs on
+    surface,      // the window surface, scaled on the CPU
+};
+
+struct window_options {
+    std::string title = "bbs-intro";
+    int scale = 2;               // starting size: scale x 640 x 480, reduced to fit the screen
+    bool fullscreen = false;     // desktop-sized fullscreen; Alt+Enter toggles
+    bool integer_scale = false;  // each frame row gets the same whole number of window rows
+    bool smooth = false;         // bilinear instead of nearest-neighbour sampling
+    bool vsync = false;          // present() waits for the host's refresh
+    render_path path = render_path::automatic;
+};
+
+struct window_events {
+    std::vector<key_event> keys;  // in the order typed; SDL's repeats are left out
+    bool quit = false;            // the window was closed (or the process told to stop)
+    bool screenshot = false;      // F12 was pressed
+};
+
+struct rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const rect&) const = default;
+};
+
+// Where a frame of `frame_rows` rows goes in a window of the given size: the largest 4:3
+// box that fits, centred. With `integer_scale`, the box's height is the largest whole
+// multiple of frame_rows that fits (its width still 4:3), unless not even one does.
+rect letterbox(int window_w, int window_h, int frame_rows, bool integer_scale);
+
+class window {
+public:
+    // Opens the window, or returns null with the reason in `error`, one line without a
+    // full stop, to follow "cannot open a window": "no display: ..." when there is none
+    // (or SDL cannot reach it), else what SDL said.
+    static std::unique_ptr<window> open(const window_options& options, std::string& error);
+    ~window();
+    window(const window&) = delete;
+    window& operator=(const window&) = delete;
+
+    // Shows `frame`. `changed` holds, for each of its rows, the pixels that may differ from
+    // the frame shown by the last call (ignored when there was none, or its size was
+    // another): only those are drawn, unless the window was resized, exposed or switched
+    // to or from fullscreen since. With vsync it returns after the host's next refresh (on
+    // the surface path, which has no vsync of its own, by the clock at the display's
+    // refresh rate); else at once.
+    void present(const monitor::packed_image& frame,
+                 const std::vector<monitor::row_change>& changed);
+    // The same for an RGB frame; what changed is found by comparing it with the last.
+    void present(const monitor::image& frame);
+
+    // The events since the last call. Waits up to `wait_ms` for the first one when there
+    // is none (-1: until one comes, 0: not at once); wake() ends the wait early.
+    // Alt+Enter (toggling fullscreen) and F12 (screenshot) are not passed on as keys.
+    // Keys held when the window loses the focus are reported released.
+    window_events poll(int wait_ms = 0);
+
+    // Ends a poll() that is waiting. Safe from any thread, e.g. when a frame is ready.
+    void wake() const;
+
+    void set_fullscreen(bool on);
+    bool fullscreen() const;
+    render_path path() const;           // accelerated or surface, as chosen at open
+    std::string renderer_name() const;  // e.g. "opengl", or "surface"
+
+    struct state;  // SDL objects and what was shown: host/window/window.cpp
+
+private:
+    explicit window(std::unique_ptr<state> s);
+    std::unique_ptr<state> s_;
+};
+
+// CPU scaling for the surface path; tests call it directly. Writes rows [row_begin,
+// row_end) of a `box.w` x `box.h` picture of `frame` into `dst` (pitch in pixels, row 0
+// of the box at dst), each pixel as r << r_shift | g << g_shift | b << b_shift.
+struct pixel_layout {  // 8-bit lanes: each shift a multiple of 8
+    int r_shift = 16, g_shift = 8, b_shift = 0;
+    std::uint32_t fixed_bits = 0;  // e.g. an alpha channel set to opaque
+};
+void scale_frame(const monitor::image& frame, int box_w, int box_h, int row_begin, int row_end,
+                 bool smooth, const pixel_layout& layout, std::uint32_t* dst, int pitch_px);
+
+// The box rows [first, last] that depend on frame rows [frame_first, frame_last], for the
+// sampling that scale_frame uses; {0, -1} when none.
+struct row_span {
+    int first = 0, last = -1;
+};
+row_span box_rows_for(int frame_rows, int box_h, int frame_first, int frame_last, bool smooth);
+
+}  // namespace host

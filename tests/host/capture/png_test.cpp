@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "host/capture/png_writer.h"
+#include "tests/host/scratch_dir.h"
+
+namespace {
+
+using host_test::scratch_dir;
+
+monitor::image read_png(const std::string& path) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    monitor::image img;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        ADD_FAILURE() << path << ": " << png.message;
+        return img;
+    }
+    png.format = PNG_FORMAT_RGB;
+    img.width = png.width;
+    img.height = png.height;
+    img.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr))
+        ADD_FAILURE() << path << ": " << png.message;
+    return img;
+}
+
+monitor::image gradient(std::uint32_t w, std::uint32_t h) {
+    monitor::image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
+    for (std::size_t i = 0; i < img.rgb.size(); ++i) img.rgb[i] = std::uint8_t(i * 37 + i / 7);
+    return img;
+}
+
+TEST(Png, RoundTripsAndReplacesTheOldFile) {
+    scratch_dir dir;
+    const std::string path = dir.path("shot.png");
+    dir.write("shot.png", {'o', 'l', 'd'});
+    for (const monitor::image& img : {gradient(3, 2), gradient(720, 400), gradient(1, 1)}) {
+        const host::write_result r = host::write_png(img, path);
+        ASSERT_TRUE(r.ok()) << r.error;
+        const monitor::image back = read_png(path);
+        EXPECT_EQ(back.width, img.width);
+        EXPECT_EQ(back.height, img.height);
+        EXPECT_EQ(back.rgb, img.rgb);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"shot.png"}) << "no temporary left";
+    }
+}
+
+TEST(Png, ErrorsNameThePathAndLeaveNoFile) {
+    scratch_dir dir;
+    monitor::image uneven = gradient(4, 4);
+    uneven.rgb.pop_back();
+    const struct {
+        monitor::image img;
+        std::string path;
+    } cases[] = {
+        {gradient(2, 2), dir.path("no/such/dir/shot.png")},
+        {monitor::image{}, dir.path("empty.png")},
+        {uneven, dir.path("uneven.png")},
+        {gradient(2, 2), dir.path("")},  // the directory itself
+    };
+    for (const auto& c : cases) {
+        const host::write_result r = host::write_png(c.img, c.path);
+        EXPECT_FALSE(r.ok()) << c.path;
+        EXPECT_NE(r.error.find(c.path), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    }
+    EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
+    scratch_dir dir;
+    const std::string path = dir.write("keep.bin", {1, 2, 3});
+    const host::write_result r = host::write_file_atomically(path, [](std::FILE* out) {
+        std::fputs("half a picture", out);
+        return std::string("encoder gave up");
+    });
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("encoder gave up"), std::string::npos) << r.error;
+    EXPECT_EQ(host_test::read_file(path), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"keep.bin"});
+}
+
+TEST(AtomicFile, RenameOntoADirectoryFailsCleanly) {
+    scratch_dir dir;
+    std::filesystem::create_directory(dir.path("taken"));
+    std::filesystem::create_directory(dir.path("taken/inside"));
+    const host::write_result r = host::write_file_atomically(dir.path("taken"), [](std::FILE* out) {
+        std::fputs("data", out);
+        return std::string();
+    });
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find(dir.path("taken")), std::string::npos) << r.error;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"taken"});
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+// Command lines of bbs-intro, good and bad, and the checks on output paths.
+#include "host/cli/options.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/cli/key_names.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::options;
+using host::time_spec;
+constexpr std::int64_t s = 1'000'000'000'000, ms = 1'000'000'000;
+
+host::parsed<options> parse(std::vector<std::string_view> args) {
+    return host::parse_options(args);
+}
+
+TEST(options, no_arguments_give_a_window_with_the_default_script) {
+    const auto r = parse({});
+    ASSERT_TRUE(r.ok()) << r.error;
+    const options& o = r.value;
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.key_script, "space@8s,esc@16s");
+    EXPECT_FALSE(o.keys_given);
+    ASSERT_EQ(o.keys.size(), 2u);
+    EXPECT_EQ(o.keys[0].key.code, 0x39);
+    EXPECT_EQ(o.keys[0].when, time_spec::at_time(8 * s));
+    EXPECT_EQ(o.keys[1].key.code, 0x01);
+    EXPECT_EQ(o.keys[1].when, time_spec::at_time(16 * s));
+    EXPECT_FALSE(o.until.has_value());
+    EXPECT_EQ(o.console, host::console_mode::automatic);
+    EXPECT_EQ(o.font_path, "/usr/share/consolefonts/default8x16.psf.gz");
+    EXPECT_FALSE(o.font_given);
+    EXPECT_TRUE(o.screenshots.empty());
+    EXPECT_TRUE(o.frames_dir.empty());
+    EXPECT_TRUE(o.record_path.empty());
+    EXPECT_EQ(o.scale, 2);
+    EXPECT_FALSE(o.fullscreen || o.integer_scale || o.smooth || o.vsync || o.help || o.version);
+    EXPECT_TRUE(o.page_echo);
+}
+
+TEST(options, good_command_lines) {
+    const struct {
+        std::vector<std::string_view> args;
+        std::function<void(const options&)> check;
+    } cases[] = {
+        {{"--headless", "--keys", "esc@1s"},
+         [](const options& o) {
+             EXPECT_TRUE(o.headless);
+             EXPECT_TRUE(o.keys_given);
+             EXPECT_EQ(o.key_script, "esc@1s");
+             ASSERT_EQ(o.keys.size(), 1u);
+             EXPECT_EQ(o.keys[0].when, time_spec::at_time(1 * s));
+         }},
+        {{"--keys=space@f630, esc@20s+2s"},
+         [](const options& o) {
+             ASSERT_EQ(o.keys.size(), 2u);
+             EXPECT_EQ(o.keys[0].when, time_spec::at_frame(630));
+             EXPECT_EQ(o.keys[1].hold_ps, 2 * s);
+         }},
+        {{"--keys", ""}, [](const options& o) { EXPECT_TRUE(o.keys.empty()); }},
+        {{"--keys="}, [](const options& o) { EXPECT_TRUE(o.keys.empty() && o.keys_given); }},
+        {{"--screenshot", "9s=a.png", "--screenshot=f630=shots/b.PNG"},
+         [](const options& o) {
+             ASSERT_EQ(o.screenshots.size(), 2u);
+             EXPECT_EQ(o.screenshots[0].when, time_spec::at_time(9 * s));
+             EXPECT_EQ(o.screenshots[0].path, "a.png");
+             EXPECT_EQ(o.screenshots[1].when, time_spec::at_frame(630));
+             EXPECT_EQ(o.screenshots[1].path, "shots/b.PNG");
+         }},
+        // The path keeps every "=" after the first.
+        {{"--screenshot", "1s=a=b.png"},
+         [](const options& o) { EXPECT_EQ(o.screenshots.at(0).path, "a=b.png"); }},
+        {{"--frames", "out", "--until", "1500ms", "--record", "run.gif"},
+         [](const options& o) {
+             EXPECT_EQ(o.frames_dir, "out");
+             EXPECT_EQ(o.until, time_spec::at_time(1500 * ms));
+             EXPECT_EQ(o.record_path, "run.gif");
+         }},
+        {{"--console", "stdout"},
+         [](const options& o) { EXPECT_EQ(o.console, host::console_mode::redirected); }},
+        {{"--console=screen"},
+         [](const options& o) { EXPECT_EQ(o.console, host::console_mode::screen); }},
+        {{"--console=auto"},
+         [](const options& o) { EXPECT_EQ(o.console, host::console_mode::automatic); }},
+        {{"--font", "my.psf"},
+         [](const options& o) { EXPECT_TRUE(o.font_path == "my.psf" && o.font_given); }},
+        {{"--scale", "1"}, [](const options& o) { EXPECT_EQ(o.scale, 1); }},
+        {{"--scale=16"}, [](const options& o) { EXPECT_EQ(o.scale, 16); }},
+        {{"--fullscreen", "--integer-scale", "--smooth", "--vsync", "--no-page-echo"},
+         [](const options& o) {
+             EXPECT_TRUE(o.fullscreen && o.integer_scale && o.smooth && o.vsync);
+             EXPECT_FALSE(o.page_echo);
+         }},
+        // Help and version stop the parse: what follows is not looked at.
+        {{"--help", "--bogus"}, [](const options& o) { EXPECT_TRUE(o.help); }},
+        {{"-h"}, [](const options& o) { EXPECT_TRUE(o.help); }},
+        {{"--headless", "--version", "--scale", "0"},
+         [](const options& o) { EXPECT_TRUE(o.version); }},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (auto a : c.args) line += std::string(a) + " ";
+        SCOPED_TRACE(line);
+        const auto r = parse(c.args);
+        ASSERT_TRUE(r.ok()) << r.error;
+        c.check(r.value);
+    }
+}
+
+TEST(options, bad_command_lines_say_what_is_wrong) {
+    const struct {
+        std::vector<std::string_view> args;
+        const char* message;
+    } cases[] = {
+        {{"--bogus"}, "unknown option \"--bogus\" (see --help)"},
+        {{"--bogus=3"}, "unknown option \"--bogus\""},
+        {{"-x"}, "unknown option \"-x\""},
+        {{"extra"}, "unexpected argument \"extra\""},
+        {{"-"}, "unexpected argument \"-\""},
+        {{"--keys"}, "--keys needs a value"},
+        {{"--until", "--headless"}, "--until needs a value"},
+        {{"--frames="}, "--frames needs a value"},
+        {{"--font", ""}, "--font needs a value"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--scale", "0"}, "--scale: \"0\" is not a whole number from 1 to 16"},
+        {{"--scale", "17"}, "--scale: \"17\" is not a whole number"},
+        {{"--scale", "2x"}, "--scale: \"2x\" is not"},
+        {{"--scale", "-1"}, "--scale: \"-1\" is not"},
+        {{"--scale", "99999999999999999999"}, "--scale: \"99999999999999999999\" is not"},
+        {{"--scale", "2", "--scale", "3"}, "--scale given twice"},
+        {{"--until", "9"}, "--until: bad time \"9\": no unit"},
+        {{"--until=-2s"}, "--until: bad time \"-2s\": negative"},
+        {{"--keys", "spcae@9s"}, "--keys: key script entry 1 \"spcae@9s\": unknown key \"spcae\""},
+        {{"--keys", "space@9s,,esc@1s"}, "--keys: key script entry 2 is empty"},
+        {{"--screenshot", "9s"}, "--screenshot: \"9s\" is not WHEN=FILE.png"},
+        {{"--screenshot", "9s=shot.jpg"}, "--screenshot: \"shot.jpg\" does not end in .png"},
+        {{"--screenshot", "9s="}, "--screenshot: \"9s=\" has no file after \"=\""},
+        {{"--screenshot", "nine=a.png"}, "--screenshot: bad time \"nine\""},
+        {{"--record", "run.mp4"}, "--record: \"run.mp4\" does not end in .gif"},
+        {{"--console", "tty"}, "--console: \"tty\" is not auto, screen or stdout"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (auto a : c.args) line += std::string(a) + " ";
+        const auto r = parse(c.args);
+        ASSERT_FALSE(r.ok()) << line << "was accepted";
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << line << "-> " << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    }
+}
+
+TEST(options, argv_form_skips_the_program_name) {
+    const char* argv[] = {"bbs-intro", "--headless", "--scale", "3"};
+    const auto r = host::parse_options(4, argv);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.value.headless);
+    EXPECT_EQ(r.value.scale, 3);
+}
+
+TEST(options, help_documents_every_option_the_grammars_and_the_default) {
+    const std::string help(host::help_text());
+    for (const char* word : {"Usage: bbs-intro",
+                             "--headless",
+                             "--keys SCRIPT",
+                             "--screenshot WHEN=FILE.png",
+                             "--frames DIR",
+                             "frame-000000.png",
+                             "--until WHEN",
+                             "--console auto|screen|stdout",
+                             "--record FILE.gif",
+                             "--font FILE",
+                             "default8x16.psf.gz",
+                             "--scale N",
+                             "--fullscreen",
+                             "--integer-scale",
+                             "--smooth",
+                             "--vsync",
+                             "--no-page-echo",
+                             "--help",
+                             "--version",
+                             "\"space@8s,esc@16s\"",
+                             "KEY@WHEN[+HOLD]",
+                             "100ms",
+                             "f630",
+                             "1500ms",
+                             "esc@20s+2s"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    // Every example command line in the help parses.
+    for (std::size_t at = help.find("bbs-intro --"); at != std::string::npos;
+         at = help.find("bbs-intro --", at + 1)) {
+        const std::string line = help.substr(at, help.find('\n', at) - at);
+        std::vector<std::string> words;
+        for (std::size_t i = line.find(' '); i < line.size();) {
+            i = line.find_first_not_of(' ', i);
+            std::size_t end;
+            if (line[i] == '"') {
+                end = line.find('"', i + 1);
+                words.push_back(line.substr(i + 1, end - i - 1));
+                ++end;
+            } else {
+                end = std::min(line.find(' ', i), line.size());
+                words.push_back(line.substr(i, end - i));
+            }
+            i = end;
+        }
+        std::vector<std::string_view> args(words.begin(), words.end());
+        const auto r = host::parse_options(args);
+        EXPECT_TRUE(r.ok()) << line << ": " << r.error;
+    }
+    EXPECT_EQ(host::version_text().substr(0, 10), "bbs-intro ");
+}
+
+TEST(options, help_lists_every_key_name_and_fits_a_terminal) {
+    const std::string help(host::help_text());
+    auto is_word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (const host::named_key& n : host::key_name_table()) {
+        const std::string name(n.name);
+        // Letters, digits, f1-f12 and kp0-kp9 are given as ranges.
+        if (name.size() == 1 || (name.size() <= 3 && name[0] == 'f') ||
+            (name.size() == 3 && name.starts_with("kp") && std::isdigit(name[2])))
+            continue;
+        bool listed = false;
+        for (std::size_t at = help.find(name); at != std::string::npos && !listed;
+             at = help.find(name, at + 1))
+            listed = (at == 0 || !is_word_char(help[at - 1])) &&
+                     (at + name.size() == help.size() || !is_word_char(help[at + name.size()]));
+        EXPECT_TRUE(listed) << name;
+    }
+    for (const char* range : {"a-z", "0-9", "f1-f12", "kp0-kp9"})
+        EXPECT_NE(help.find(range), std::string::npos) << range;
+
+    for (std::size_t begin = 0, end; begin < help.size(); begin = end + 1) {
+        end = help.find('\n', begin);
+        EXPECT_LT(end - begin, 80u) << help.substr(begin, end - begin);
+    }
+    EXPECT_EQ(help.back(), '\n');
+}
+
+TEST(options, frame_files_are_numbered_with_six_digits) {
+    EXPECT_EQ(host::frame_file("out", 0), "out/frame-000000.png");
+    EXPECT_EQ(host::frame_file("out/", 631), "out/frame-000631.png");
+    EXPECT_EQ(host::frame_file("out", 1234567), "out/frame-1234567.png");
+}
+
+// validate_outputs against a scratch directory: what exists, what does not, what may not be
+// written.
+class validate_outputs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("cli-validate-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "dir");
+        std::ofstream(root_ / "file.txt") << "x";
+        std::ofstream(root_ / "font.psf") << "x";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(root_ / "locked", fs::perms::owner_all, ec);
+        fs::remove_all(root_, ec);
+    }
+    std::string at(const char* name) const { return (root_ / name).string(); }
+    // The message for one option, "" when the outputs pass.
+    std::string check(std::vector<std::string> args) const {
+        std::vector<std::string_view> views(args.begin(), args.end());
+        const auto r = host::parse_options(views);
+        EXPECT_TRUE(r.ok()) << r.error;
+        return host::validate_outputs(r.value);
+    }
+    fs::path root_;
+};
+
+TEST_F(validate_outputs, accepts_writable_places_and_creates_nothing) {
+    EXPECT_EQ(check({"--screenshot", "1s=" + at("dir/a.png"), "--record", at("run.gif"), "--frames",
+                     at("dir"), "--font", at("font.psf")}),
+              "");
+    // A frames directory that does not exist yet may be made in a writable parent.
+    EXPECT_EQ(check({"--frames", at("dir/new")}), "");
+    EXPECT_EQ(check({"--frames", at("dir/new/")}), "");
+    // An existing output file is replaced, not refused.
+    EXPECT_EQ(check({"--screenshot", "1s=" + at("dir/a.png")}), "");
+    std::ofstream(root_ / "old.gif") << "x";
+    EXPECT_EQ(check({"--record", at("old.gif")}), "");
+    EXPECT_FALSE(fs::exists(root_ / "dir/new"));
+    EXPECT_FALSE(fs::exists(root_ / "dir/a.png"));
+    EXPECT_FALSE(fs::exists(root_ / "run.gif"));
+    // The default font is the font loader's to check; a relative path is against the cwd.
+    EXPECT_EQ(check({}), "");
+}
+
+TEST_F(validate_outputs, refuses_missing_or_wrong_places_naming_them) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--screenshot", "1s=" + at("missing/a.png")},
+         "--screenshot \"" + at("missing/a.png") + "\": no directory \"" + at("missing") + "\""},
+        {{"--screenshot", "1s=" + at("file.txt/a.png")},
+         "\"" + at("file.txt") + "\" is not a directory"},
+        {{"--screenshot", "1s=" + at("x.png"), "--screenshot", "2s=" + at("missing/b.png")},
+         "no directory \"" + at("missing") + "\""},
+        {{"--record", at("missing/run.gif")},
+         "--record \"" + at("missing/run.gif") + "\": no directory"},
+        {{"--frames", at("file.txt")}, "--frames \"" + at("file.txt") + "\": not a directory"},
+        {{"--frames", at("missing/frames")},
+         "--frames \"" + at("missing/frames") + "\": neither it nor"},
+        {{"--font", at("nofont.psf")}, "--font \"" + at("nofont.psf") + "\": no such file"},
+        {{"--font", at("dir")}, "--font \"" + at("dir") + "\": is a directory"},
+    };
+    for (const auto& c : cases) {
+        const std::string why = check(c.args);
+        EXPECT_NE(why.find(c.message), std::string::npos) << c.args.back() << " -> " << why;
+    }
+    // A screenshot path that is a directory cannot become a file.
+    fs::create_directories(root_ / "taken.png");
+    EXPECT_NE(check({"--screenshot", "1s=" + at("taken.png")}).find("is a directory"),
+              std::string::npos);
+}
+
+TEST_F(validate_outputs, refuses_places_it_may_not_write) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+    fs::create_directories(root_ / "locked");
+    std::ofstream(root_ / "locked/font.psf") << "x";
+    fs::permissions(root_ / "locked/font.psf", fs::perms::none);
+    fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_NE(check({"--screenshot", "1s=" + at("locked/a.png")}).find("cannot write in"),
+              std::string::npos);
+    EXPECT_NE(check({"--record", at("locked/a.gif")}).find("cannot write in"), std::string::npos);
+    EXPECT_NE(check({"--frames", at("locked")}).find("cannot write in it"), std::string::npos);
+    EXPECT_NE(check({"--frames", at("locked/new")}).find("cannot take it"), std::string::npos);
+    EXPECT_NE(check({"--font", at("locked/font.psf")}).find("cannot be read"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The console font as a file: plain and gzip-compressed, and every way a file can be bad.
+#include "host/run/font_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/host/scratch_dir.h"
+#include "tests/monitor/font_fixtures.h"
+
+namespace {
+
+using namespace font_fixtures;
+using host_test::scratch_dir;
+
+const monitor::font& real_font() {
+    static const monitor::font_load loaded = host::load_font();
+    EXPECT_TRUE(loaded.ok()) << loaded.error;
+    return loaded.value;
+}
+
+TEST(ConsoleFont, HasTheVgaGlyphs) {
+    const monitor::font& f = real_font();
+    EXPECT_EQ(f.missing_glyphs, 0);
+    const monitor::glyph_rows::value_type letter_a = {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6,
+                                                      0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6,
+                                                      0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(f.rows['A'], letter_a);
+    // C4h, the horizontal box line, is a single full line across the cell, nine dots wide
+    // when line graphics are on.
+    for (int line = 0; line < 16; ++line) {
+        EXPECT_EQ(f.rows[0xC4][line], line == 7 ? 0xFF : 0x00) << "line " << line;
+        EXPECT_EQ(f.cells[1][0xC4][line], line == 7 ? 0x1FF : 0) << "line " << line;
+        EXPECT_EQ(f.cells[0][0xC4][line], line == 7 ? 0x0FF : 0) << "line " << line;
+    }
+}
+
+TEST(FontLoad, Psf2TableDecodesUtf8AndSkipsSequences) {
+    const bytes b = psf2_mapped_font();
+    scratch_dir dir;
+    for (const std::string& path : {dir.write("m.psf", b), dir.write_gzip("m.psf.gz", b)}) {
+        const monitor::font_load r = host::load_font(path);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.value.rows['A'][3], 0x11) << path;
+        EXPECT_EQ(r.value.rows[0xE0][3], 0x22) << path;
+        EXPECT_EQ(r.value.rows[0xDB][3], 0x22) << path;
+        EXPECT_EQ(r.value.rows[0x01][3], 0x33) << path;
+        EXPECT_EQ(r.value.rows['B'][3], 0x00) << path;
+        EXPECT_EQ(r.value.missing_glyphs, 255 - 4) << path;
+    }
+}
+
+TEST(FontLoad, MissingFileNamesThePackage) {
+    scratch_dir dir;
+    const std::string path = dir.path("absent.psf.gz");
+    const monitor::font_load r = host::load_font(path);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("(install the console-data package)"), std::string::npos) << r.error;
+}
+
+TEST(FontLoad, BrokenFilesAreOneLineErrors) {
+    const bytes good_psf1 = psf1_font();
+    bytes huge_count = psf2_header(0xFFFFFFFF, 0);
+    huge_count.insert(huge_count.end(), 64, 0);
+    bytes cut_table = psf2_mapped_font();
+    cut_table.resize(cut_table.size() - 2);
+    bytes psf1_cut_table = psf1_font(0x02);
+    psf1_cut_table.insert(psf1_cut_table.end(), {0x41, 0x00, 0xFF, 0xFF});
+    bytes bad_header_size = psf2_header(1, 0);
+    bad_header_size[8] = 0xFF, bad_header_size[9] = 0xFF, bad_header_size[11] = 0x7F;
+    bad_header_size.insert(bad_header_size.end(), 16, 0);
+    bytes bad_gzip{0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0, 0x03};
+    bad_gzip.insert(bad_gzip.end(), 40, 0xA5);
+
+    struct case_ {
+        const char* name;
+        bytes contents;
+        bool gzip;
+        const char* says;
+    };
+    const case_ cases[] = {
+        {"empty", {}, false, "not a PSF font"},
+        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, false, "wrong magic"},
+        {"empty-gzip", {}, true, "not a PSF font"},
+        {"psf1-cut", bytes(good_psf1.begin(), good_psf1.begin() + 1000), false, "truncated"},
+        {"psf1-cut-gzip", bytes(good_psf1.begin(), good_psf1.begin() + 3), true, "only 3 bytes"},
+        {"psf1-8x8", psf1_font(0, 8), false, "8x8"},
+        {"psf1-table-cut", psf1_cut_table, false, "truncated Unicode table"},
+        {"psf2-header-cut", bytes(huge_count.begin(), huge_count.begin() + 20), false,
+         "truncated PSF2 header"},
+        {"psf2-huge-count", huge_count, false, "do not fit"},
+        {"psf2-header-size", bad_header_size, false, "out of range"},
+        {"psf2-9x16", psf2_header(1, 0, 9, 16), false, "9x16"},
+        {"psf2-no-glyphs", psf2_header(0, 0), false, "no glyphs"},
+        {"psf2-table-cut", cut_table, false, "truncated Unicode table"},
+        {"bad-gzip", bad_gzip, false, "bad gzip data"},
+    };
+    scratch_dir dir;
+    for (const case_& c : cases) {
+        const std::string path =
+            c.gzip ? dir.write_gzip(c.name, c.contents) : dir.write(c.name, c.contents);
+        const monitor::font_load r = host::load_font(path);
+        EXPECT_FALSE(r.ok()) << c.name;
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << c.name << ": " << r.error;
+        EXPECT_NE(r.error.find(path), std::string::npos) << c.name << ": " << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.name << ": " << r.error;
+    }
+}
+
+TEST(FontLoad, GzipCutShortIsAnError) {
+    scratch_dir dir;
+    const std::string whole = dir.write_gzip("whole.psf.gz", psf1_font());
+    bytes compressed = host_test::read_file(whole);
+    compressed.resize(compressed.size() / 2);
+    const std::string path = dir.write("half.psf.gz", compressed);
+    const monitor::font_load r = host::load_font(path);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find("bad gzip data"), std::string::npos) << r.error;
+}
+
+TEST(FontLoad, RefusesFilesFarLargerThanAFont) {
+    scratch_dir dir;
+    bytes big = psf1_font();
+    big.resize(3 << 20, 0);
+    const monitor::font_load r = host::load_font(dir.write_gzip("big.psf.gz", big));
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find("larger than"), std::string::npos) << r.error;
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// Where frames land in the window and how they are scaled; then the real window, when
+// there is a display to open it on.
+#include "host/window/window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using host::rect;
+
+TEST(letterbox, keeps_4_to_3_centred_with_bars) {
+    struct case_ {
+        int w, h, rows;
+        bool integer;
+        rect want;
+    };
+    const case_ cases[] = {
+        {640, 480, 200, false, {0, 0, 640, 480}},
+        {1280, 960, 400, false, {0, 0, 1280, 960}},
+        {800, 480, 200, false, {80, 0, 640, 480}},  // wide: bars left and right
+        {640, 600, 400, false, {0, 60, 640, 480}},  // tall: bars above and below
+        {1920, 1080, 200, false, {240, 0, 1440, 1080}},
+        {641, 481, 200, false, {0, 0, 640, 480}},
+        {101, 100, 200, false, {0, 12, 100, 75}},
+        {640, 480, 200, true, {53, 40, 533, 400}},  // 2 lines a row
+        {640, 480, 400, true, {53, 40, 533, 400}},
+        {1920, 1080, 200, true, {293, 40, 1333, 1000}},  // 5 lines a row
+        {1920, 1080, 400, true, {426, 140, 1067, 800}},
+        {300, 225, 400, true, {0, 0, 300, 225}},  // not even one line a row: just fit
+        {0, 480, 200, false, {}},
+    };
+    for (const case_& c : cases)
+        EXPECT_EQ(host::letterbox(c.w, c.h, c.rows, c.integer), c.want)
+            << c.w << "x" << c.h << " rows " << c.rows << (c.integer ? " integer" : "");
+}
+
+monitor::image picture(std::uint32_t w, std::uint32_t h,
+                       std::uint32_t (*colour)(std::uint32_t, std::uint32_t)) {
+    monitor::image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint32_t c = colour(x, y);
+            std::uint8_t* p = &img.rgb[3 * (std::size_t(y) * w + x)];
+            p[0] = std::uint8_t(c >> 16);
+            p[1] = std::uint8_t(c >> 8);
+            p[2] = std::uint8_t(c);
+        }
+    return img;
+}
+
+constexpr host::pixel_layout xrgb{};
+
+TEST(scale_frame, nearest_repeats_pixels_and_honours_the_surface_layout) {
+    const monitor::image img =
+        picture(3, 2, [](std::uint32_t x, std::uint32_t y) { return 0x102030u * (1 + x + 3 * y); });
+    std::vector<std::uint32_t> out(6 * 4);
+    host::scale_frame(img, 6, 4, 0, 4, false, xrgb, out.data(), 6);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(out[y * 6 + x], (0x102030u * (1 + x / 2 + 3 * (y / 2))) & 0xFFFFFF)
+                << x << "," << y;
+
+    // Blue in the low byte... or red: whatever the window's format says, plus fixed bits.
+    const host::pixel_layout abgr{0, 8, 16, 0xFF000000u};
+    host::scale_frame(img, 6, 4, 0, 1, false, abgr, out.data(), 6);
+    EXPECT_EQ(out[0], 0xFF302010u);
+}
+
+TEST(scale_frame, text_mode_to_640_columns_drops_each_ninth_dot_column) {
+    const monitor::image img = picture(720, 1, [](std::uint32_t x, std::uint32_t) { return x; });
+    std::vector<std::uint32_t> out(640);
+    host::scale_frame(img, 640, 1, 0, 1, false, xrgb, out.data(), 640);
+    for (std::uint32_t x = 0; x < 640; ++x) EXPECT_EQ(out[x], x / 8 * 9 + x % 8) << x;
+}
+
+TEST(scale_frame, smooth_blends_neighbours_and_keeps_flat_areas_flat) {
+    const monitor::image flat =
+        picture(5, 3, [](std::uint32_t, std::uint32_t) { return 0x7F3A11u; });
+    std::vector<std::uint32_t> out(13 * 7);
+    host::scale_frame(flat, 13, 7, 0, 7, true, xrgb, out.data(), 13);
+    for (std::uint32_t v : out) EXPECT_EQ(v, 0x7F3A11u);
+
+    const monitor::image edge =
+        picture(2, 1, [](std::uint32_t x, std::uint32_t) { return x ? 0xFFFFFFu : 0u; });
+    std::vector<std::uint32_t> row(8);
+    host::scale_frame(edge, 8, 1, 0, 1, true, xrgb, row.data(), 8);
+    EXPECT_EQ(row.front(), 0u);
+    EXPECT_EQ(row.back(), 0xFFFFFFu);
+    for (int x = 1; x < 8; ++x) EXPECT_GE(row[x] & 0xFF, row[x - 1] & 0xFF) << x;
+    EXPECT_GT(row[4] & 0xFF, 0u);
+    EXPECT_LT(row[3] & 0xFF, 0xFFu);
+}
+
+TEST(scale_frame, writes_only_the_rows_asked_for) {
+    const monitor::image img = picture(4, 4, [](std::uint32_t, std::uint32_t y) { return y + 1; });
+    for (bool smooth : {false, true}) {
+        std::vector<std::uint32_t> out(8 * 8, 0xDEAD);
+        host::scale_frame(img, 8, 8, 2, 5, smooth, xrgb, out.data(), 8);
+        for (int y = 0; y < 8; ++y)
+            EXPECT_EQ(out[y * 8 + 3] == 0xDEAD, y < 2 || y >= 5) << y << (smooth ? " smooth" : "");
+    }
+}
+
+TEST(box_rows_for, a_changed_frame_row_redraws_the_box_rows_made_from_it) {
+    struct case_ {
+        int rows, box_h, first, last;
+        bool smooth;
+        host::row_span want;
+    };
+    const case_ cases[] = {
+        {200, 400, 10, 10, false, {20, 21}},
+        {200, 480, 0, 199, false, {0, 479}},
+        {400, 480, 399, 399, false, {479, 479}},
+        {200, 480, 100, 100, false, {240, 242}},
+        {200, 400, 10, 10, true, {19, 22}},  // both neighbours blend it in
+        {200, 400, 0, 0, true, {0, 2}},
+        {200, 400, 5, 4, false, {0, -1}},  // nothing changed
+    };
+    for (const case_& c : cases) {
+        const host::row_span s = host::box_rows_for(c.rows, c.box_h, c.first, c.last, c.smooth);
+        EXPECT_EQ(s.first, c.want.first) << c.first << (c.smooth ? " smooth" : "");
+        EXPECT_EQ(s.last, c.want.last) << c.first << (c.smooth ? " smooth" : "");
+    }
+}
+
+// ---- the real window ----------------------------------------------------------------------
+
+bool have_display() {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* s = std::getenv(v); s && *s) return true;
+    return false;
+}
+
+TEST(no_display, opening_says_so_in_one_line) {
+    if (have_display()) GTEST_SKIP() << "there is a display";
+    std::string error;
+    auto w = host::window::open({}, error);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(error.rfind("no display", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+class real_window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!have_display()) GTEST_SKIP() << "no display";
+        std::string error;
+        host::window_options o;
+        o.scale = 1;
+        o.title = "window test";
+        win = host::window::open(o, error);
+        ASSERT_NE(win, nullptr) << error;
+    }
+
+    // The surface that the surface path draws into (the only SDL window here).
+    static SDL_Surface* surface() {
+        for (Uint32 id = 1; id < 64; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) return SDL_GetWindowSurface(w);
+        return nullptr;
+    }
+    static std::uint32_t rgb_at(SDL_Surface* s, int x, int y) {
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+        Uint32 px = 0;
+        std::memcpy(&px, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+        Uint8 r, g, b;
+        SDL_GetRGB(px, s->format, &r, &g, &b);
+        return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+    }
+    static void push_key(Uint32 type, SDL_Scancode sc, Uint16 mod = 0, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+
+    std::unique_ptr<host::window> win;
+};
+
+TEST_F(real_window, shows_frames_letterboxed_and_redraws_after_a_resize) {
+    const monitor::image halves = picture(
+        320, 200, [](std::uint32_t x, std::uint32_t) { return x < 160 ? 0xAA0000u : 0x0000AAu; });
+    win->present(halves);
+    if (win->path() != host::render_path::surface)
+        GTEST_SKIP() << "drawn by " << win->renderer_name();
+    SDL_Surface* s = surface();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(rgb_at(s, 100, 240), 0xAA0000u);
+    EXPECT_EQ(rgb_at(s, 540, 240), 0x0000AAu);
+
+    // Only the changed rows are drawn again; the rest stays.
+    monitor::image dot = halves;
+    dot.rgb[3 * (100 * 320 + 10) + 1] = 0xFF;
+    win->present(dot);
+    EXPECT_EQ(rgb_at(s, 21, 241), 0xAAFF00u);
+    EXPECT_EQ(rgb_at(s, 540, 240), 0x0000AAu);
+
+    for (Uint32 id = 1; id < 64; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) SDL_SetWindowSize(w, 800, 480);
+    for (int i = 0; i < 100; ++i) {  // the window takes its new size through its events
+        win->poll(20);
+        if (surface() && surface()->w == 800) break;
+    }
+    win->poll();
+    s = surface();
+    ASSERT_EQ(s->w, 800) << "the window was not resized";
+    EXPECT_EQ(rgb_at(s, 40, 240), 0u) << "the bars are black";
+    EXPECT_EQ(rgb_at(s, 180, 240), 0xAA0000u);
+    EXPECT_EQ(rgb_at(s, 620, 240), 0x0000AAu);
+
+    win->present(picture(720, 400, [](std::uint32_t, std::uint32_t) { return 0x00AA00u; }));
+    EXPECT_EQ(rgb_at(s, 400, 240), 0x00AA00u);
+}
+
+TEST_F(real_window, turns_sdl_keys_into_pc_keys_and_keeps_its_own_keys) {
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, 0, 1);  // SDL's repeat: the PC keyboard repeats itself
+    push_key(SDL_KEYUP, SDL_SCANCODE_A);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F12);
+    push_key(SDL_KEYUP, SDL_SCANCODE_F12);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
+    push_key(SDL_KEYUP, SDL_SCANCODE_LALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RIGHT);
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&lost);
+    push_key(SDL_KEYUP, SDL_SCANCODE_RIGHT);  // already let go
+
+    const host::window_events ev = win->poll();
+    EXPECT_TRUE(ev.screenshot);
+    EXPECT_FALSE(ev.quit);
+    EXPECT_TRUE(win->fullscreen()) << "Alt+Enter";
+    struct want_key {
+        std::uint8_t code;
+        bool extended, down;
+    };
+    const want_key want[] = {{0x1E, false, true},  {0x1E, false, false}, {0x38, false, true},
+                             {0x38, false, false}, {0x4D, true, true},   {0x4D, true, false}};
+    ASSERT_EQ(ev.keys.size(), std::size(want));
+    for (std::size_t i = 0; i < ev.keys.size(); ++i) {
+        EXPECT_EQ(ev.keys[i].key.code, want[i].code) << i;
+        EXPECT_EQ(ev.keys[i].key.extended, want[i].extended) << i;
+        EXPECT_EQ(ev.keys[i].down, want[i].down) << i;
+    }
+    win->set_fullscreen(false);
+    EXPECT_FALSE(win->fullscreen());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_TRUE(win->poll().quit);
+}
+
+TEST_F(real_window, a_wake_from_another_thread_ends_a_wait) {
+    win->poll();
+    const auto start = std::chrono::steady_clock::now();
+    std::thread t([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        win->wake();
+    });
+    const host::window_events ev = win->poll(10'000);
+    t.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(ev.keys.empty());
+    EXPECT_FALSE(ev.quit);
+}
+
+}  // namespace
