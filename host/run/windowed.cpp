@@ -9,8 +9,8 @@
 // the program runs on a thread of its own and hands its frames over; the main thread owns
 // the window (SDL wants its events and drawing there), shows the latest frame at each
 // refresh, and passes the host's keys back at the next frame boundary. Only what changed
-// crosses: the program's thread keeps its picture up to date (monitor/raster.h's live
-// raster) and copies the changed pixels into the handover, where they pile up until the
+// crosses: the program's thread keeps its picture up to date (monitor/live_raster.h)
+// and copies the changed pixels into the handover, where they pile up until the
 // main thread takes them.
 #include "host/run/windowed.h"
 
@@ -30,7 +30,7 @@
 #include "host/window/pacer.h"
 #include "host/window/window.h"
 #include "intro/intro.h"
-#include "monitor/raster.h"
+#include "monitor/live_raster.h"
 
 namespace host {
 

@@ -23,7 +23,7 @@
 
 #include "host/window/sdl_keys.h"
 #include "monitor/image.h"
-#include "monitor/raster.h"
+#include "monitor/live_raster.h"
 
 namespace host {
 

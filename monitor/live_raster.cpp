@@ -1,0 +1,230 @@
+// The live raster walks this frame's and the last frame's DAC changes side by side, to
+// tell for each row whether the DAC it met was the same both times; only rows where it
+// was not, or whose memory changed, are drawn again.
+#include "monitor/live_raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "monitor/scan.h"
+
+namespace monitor {
+
+using namespace scan;
+
+namespace {
+
+// ---- what changed since the last frame --------------------------------------------------
+
+// Two frames' DACs followed side by side as the beam moves through both: whether, over a
+// stretch of dots, every pixel met the same colours in this frame as in the last.
+class dac_drift {
+public:
+    dac_drift(const emu::frame& now, const std::array<std::uint8_t, 768>& last_palette,
+              const std::vector<emu::dac_change>& last_changes)
+        : now_changes_(now.changes), last_changes_(last_changes) {
+        for (int i = 0; i < 256; ++i) {
+            now_[std::size_t(i)] = entry(&now.palette[std::size_t(3 * i)]);
+            last_[std::size_t(i)] = entry(&last_palette[std::size_t(3 * i)]);
+            differing_ += now_[std::size_t(i)] != last_[std::size_t(i)];
+        }
+        apply_through(0);
+    }
+
+    // True when the DACs were the same at dot `from` and both frames then made the same
+    // changes at the same dots up to and including `to`. Calls follow each other: `from`
+    // is the last call's `to` (0 for the first).
+    bool same_through(std::uint32_t to) {
+        bool same = differing_ == 0;
+        std::size_t n = next_now_, l = next_last_;
+        while (same && n < now_changes_.size() && now_changes_[n].dot <= to) {
+            if (l >= last_changes_.size() || !same_change(now_changes_[n], last_changes_[l]))
+                same = false;
+            ++n, ++l;
+        }
+        if (same && l < last_changes_.size() && last_changes_[l].dot <= to) same = false;
+        apply_through(to);
+        return same;
+    }
+
+private:
+    static std::uint32_t entry(const std::uint8_t* rgb) {
+        return std::uint32_t(rgb[0] & 0x3F) << 16 | std::uint32_t(rgb[1] & 0x3F) << 8 |
+               (rgb[2] & 0x3F);
+    }
+    static bool same_change(const emu::dac_change& a, const emu::dac_change& b) {
+        return a.dot == b.dot && a.index == b.index && entry(a.rgb) == entry(b.rgb);
+    }
+    void set(std::array<std::uint32_t, 256>& side, std::uint8_t index, std::uint32_t value) {
+        differing_ -= now_[index] != last_[index];
+        side[index] = value;
+        differing_ += now_[index] != last_[index];
+    }
+    void apply_through(std::uint32_t dot) {
+        for (; next_now_ < now_changes_.size() && now_changes_[next_now_].dot <= dot; ++next_now_)
+            set(now_, now_changes_[next_now_].index, entry(now_changes_[next_now_].rgb));
+        for (; next_last_ < last_changes_.size() && last_changes_[next_last_].dot <= dot;
+             ++next_last_)
+            set(last_, last_changes_[next_last_].index, entry(last_changes_[next_last_].rgb));
+    }
+
+    const std::vector<emu::dac_change>& now_changes_;
+    const std::vector<emu::dac_change>& last_changes_;
+    std::size_t next_now_ = 0, next_last_ = 0;
+    std::array<std::uint32_t, 256> now_{}, last_{};
+    int differing_ = 0;
+};
+
+// Whether 32 bytes at a and b are the same, as four 8-byte compares.
+[[gnu::always_inline]] inline bool same_32_bytes(const void* a, const void* b) {
+    const auto* p = static_cast<const unsigned char*>(a);
+    const auto* q = static_cast<const unsigned char*>(b);
+    std::uint64_t diff = 0;
+    for (int i = 0; i < 32; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, q + i, 8);
+        diff |= x ^ y;
+    }
+    return diff == 0;
+}
+
+// The runs of elements where a and b differ, found 32 bytes at a time; each run's ends
+// are exact, and blocks that differ next to each other make one run.
+template <typename T>
+row_change differences(const T* a, const T* b, std::uint32_t n) {
+    row_change out;
+    if (std::memcmp(a, b, n * sizeof(T)) == 0) return out;  // the usual case, and libc's fastest
+    constexpr std::uint32_t block = 32 / sizeof(T);
+    const auto block_differs = [&](std::uint32_t x) {
+        if (x + block <= n) return !same_32_bytes(a + x, b + x);
+        for (; x < n; ++x)
+            if (a[x] != b[x]) return true;
+        return false;
+    };
+    for (std::uint32_t x = 0; x < n;) {
+        if (!block_differs(x)) {
+            x += block;
+            continue;
+        }
+        std::uint32_t first = x, end = std::min(x + block, n);
+        while (end < n && block_differs(end)) end = std::min(end + block, n);
+        x = end;
+        while (a[first] == b[first]) ++first;
+        while (a[end - 1] == b[end - 1]) --end;
+        out.add({std::int32_t(first), std::int32_t(end - 1)});
+    }
+    return out;
+}
+
+bool same_text_state(const emu::text_state& a, const emu::text_state& b) {
+    return a.attribute_palette == b.attribute_palette && a.blink_enabled == b.blink_enabled &&
+           a.line_graphics == b.line_graphics && a.cursor_row == b.cursor_row &&
+           a.cursor_col == b.cursor_col && a.cursor_start == b.cursor_start &&
+           a.cursor_end == b.cursor_end && a.cursor_on == b.cursor_on && a.blink_on == b.blink_on;
+}
+
+}  // namespace
+
+bool live_raster::update(const emu::frame& f, const font& glyphs) {
+    const picture_size size = size_for(f);
+    any_changed_ = false;
+    if (size.w == 0) {
+        picture_ = {};
+        changed_.clear();
+        have_last_ = false;
+        return false;
+    }
+    const bool graphics = f.mode == 0x13;
+    const std::uint32_t dpl =
+        line_length(f, graphics ? emu::timing::mode_13h : emu::timing::mode_03h);
+    const std::size_t memory_bytes = graphics ? 64000 : 4000;
+    const bool fresh = !have_last_ || last_mode_ != f.mode || picture_.width != size.w;
+    bool memory_kept = false;  // last_memory_ already holds f.memory
+    if (fresh)
+        draw_whole(f, glyphs, size.w, size.h);
+    else
+        memory_kept = redraw_changed_rows(f, glyphs, dpl, size.w, size.h);
+
+    have_last_ = true;
+    last_mode_ = f.mode;
+    last_dots_per_line_ = dpl;
+    last_pel_mask_ = f.pel_mask;
+    last_palette_ = f.palette;
+    last_changes_.assign(f.changes.begin(), f.changes.end());
+    // Rows drawn by their differences alone have brought their memory up to date already.
+    if (!memory_kept)
+        last_memory_.assign(f.memory.begin(), f.memory.begin() + std::ptrdiff_t(memory_bytes));
+    last_text_ = f.text;
+    return true;
+}
+
+void live_raster::draw_whole(const emu::frame& f, const font& glyphs, std::uint32_t w,
+                             std::uint32_t h) {
+    picture_.width = w;
+    picture_.height = h;
+    picture_.pixels.resize(std::size_t(w) * h);
+    if (f.mode == 0x13)
+        raster_13h<true>(f, picture_.pixels.data());
+    else
+        raster_03h<true>(f, glyphs, picture_.pixels.data());
+    changed_.assign(h, row_change::all(std::int32_t(w)));
+    any_changed_ = true;
+}
+
+bool live_raster::redraw_changed_rows(const emu::frame& f, const font& glyphs, std::uint32_t dpl,
+                                      std::uint32_t w, std::uint32_t h) {
+    const bool graphics = f.mode == 0x13;
+    const std::size_t memory_bytes = graphics ? 64000 : 4000;
+    changed_.assign(h, row_change{});
+    // Rows are compared only where the beam met the same DAC, with the same PEL mask and
+    // line length, as last time; the others are drawn aside and compared.
+    const bool comparable = dpl == last_dots_per_line_ && f.pel_mask == last_pel_mask_;
+    bool memory_kept = graphics;  // until a row is drawn in full
+    dac_drift drift(f, last_palette_, last_changes_);
+    beam_palette<true> dac(f);
+    line_.resize(w);
+    std::uint8_t indexes[text_w];
+    const bool same_text = !graphics && same_text_state(f.text, last_text_) &&
+                           std::memcmp(f.memory.data(), last_memory_.data(), memory_bytes) == 0;
+    const text_indexes text(f, glyphs);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const std::uint32_t row_dot = graphics ? graphics_row_dot(y, dpl) : y * dpl;
+        const std::uint32_t next_row_dot = graphics ? graphics_row_dot(y + 1, dpl) : (y + 1) * dpl;
+        const bool same_dac = drift.same_through(next_row_dot) && comparable;
+        std::uint32_t* row = &picture_.pixels[std::size_t(y) * w];
+        row_change& change = changed_[y];
+        if (graphics && same_dac) {
+            // The same colours: only the bytes that changed can change the row.
+            const std::uint8_t* now = f.memory.data() + graphics_w * y;
+            std::uint8_t* was = last_memory_.data() + graphics_w * y;
+            change = differences(now, was, graphics_w);
+            for (int i = 0; i < change.count; ++i) {
+                const auto x = std::uint32_t(change.runs[i].first);
+                const auto n = std::uint32_t(change.runs[i].last) - x + 1;
+                std::memcpy(was + x, now + x, n);
+                graphics_indexes(f, y, x, n, indexes);
+                dac.paint(indexes, n, row_dot + 2 * x, 2, row + x);
+            }
+        } else {
+            if (!graphics && same_dac && same_text) continue;
+            memory_kept = false;
+            if (graphics)
+                graphics_indexes(f, y, 0, graphics_w, indexes);
+            else
+                text.line(y, indexes);
+            dac.paint(indexes, w, row_dot, graphics ? 2 : 1, line_.data());
+            change = differences(line_.data(), row, w);
+            for (int i = 0; i < change.count; ++i) {
+                const column_span& r = change.runs[i];
+                std::memcpy(row + r.first, line_.data() + r.first,
+                            std::size_t(r.last - r.first + 1) * 4);
+            }
+        }
+        any_changed_ = any_changed_ || !change.empty();
+    }
+    return memory_kept;
+}
+
+}  // namespace monitor
