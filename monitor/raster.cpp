@@ -36,4 +36,15 @@ void unpack(const packed_image& in, image& out) {
     }
 }
 
+void pack(const image& in, packed_image& out) {
+    out.width = in.width;
+    out.height = in.height;
+    out.pixels.resize(std::size_t(in.width) * in.height);
+    const std::uint8_t* src = in.rgb.data();
+    for (std::uint32_t& v : out.pixels) {
+        v = std::uint32_t(src[0]) << 16 | std::uint32_t(src[1]) << 8 | src[2];
+        src += 3;
+    }
+}
+
 }  // namespace monitor

@@ -51,7 +51,8 @@ struct packed_image {
     std::vector<std::uint32_t> pixels;
 };
 
-// The RGB picture of a packed one (a screenshot of what the window shows).
+// The RGB picture of a packed one (a screenshot of what the window shows), and back.
 void unpack(const packed_image& in, image& out);
+void pack(const image& in, packed_image& out);
 
 }  // namespace monitor

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "monitor/scaler.h"
 #include "platform/emulated/timing.h"
 
 namespace host {
@@ -73,7 +74,6 @@ std::string gif_writer::open(const std::string& path, const gif_options& options
     shown_valid_ = have_pending_ = false;
     global_count_ = 0;
     global_index_.clear();
-    scaled_for_w_ = scaled_for_h_ = 0;
     frames_written_ = local_tables_ = 0;
     if (options.width == 0 || options.height == 0 || options.width > 0xFFFF ||
         options.height > 0xFFFF)
@@ -140,27 +140,12 @@ void gif_writer::scale_into(const monitor::image& frame, picture& out) {
         std::fill(out.begin(), out.end(), 0);
         return;
     }
-    if (frame.width != scaled_for_w_ || frame.height != scaled_for_h_) {
-        scaled_for_w_ = frame.width;
-        scaled_for_h_ = frame.height;
-        column_of_.resize(w);
-        for (std::uint32_t x = 0; x < w; ++x)
-            column_of_[x] = std::uint32_t(std::uint64_t(x) * frame.width / w);
-    }
-    std::int64_t last_row = -1;
+    monitor::pack(frame, packed_);
+    scaler_.prepare(packed_, int(w), int(h), /*smooth=*/false);
     for (std::uint32_t y = 0; y < h; ++y) {
-        const std::uint32_t sy = std::uint32_t(std::uint64_t(y) * frame.height / h);
         std::uint32_t* dst = &out[std::size_t(y) * w];
-        if (sy == last_row) {  // rows shown twice are copied, not sampled again
-            std::copy(dst - w, dst, dst);
-            continue;
-        }
-        last_row = sy;
-        const std::uint8_t* src = &frame.rgb[3ull * frame.width * sy];
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint8_t* p = src + 3 * column_of_[x];
-            dst[x] = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-        }
+        scaler_.paint_row(packed_, int(y), 0, int(w) - 1, monitor::pixel_layout{}, dst,
+                          y > 0 ? dst - w : nullptr);
     }
 }
 

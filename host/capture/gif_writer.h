@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "monitor/image.h"
+#include "monitor/scaler.h"
 #include "platform/emulated/frame.h"
 
 struct GifFileType;
@@ -112,8 +113,8 @@ private:
     std::vector<std::uint8_t> indices_;  // the frame's region, as table indices
     std::vector<std::uint8_t> planes_;   // red, green, blue planes for quantizing
 
-    std::uint32_t scaled_for_w_ = 0, scaled_for_h_ = 0;
-    std::vector<std::uint32_t> column_of_;  // source column of each output column
+    monitor::packed_image packed_;  // the frame being added, before it is scaled
+    monitor::scaler scaler_;
 
     std::uint64_t frames_written_ = 0, local_tables_ = 0;
 };

@@ -12,7 +12,7 @@
 // Unless vsync is asked for, present() never waits, so the caller paces (host/window/pacer.h).
 //
 // Every member must be called from the thread that opened the window (SDL's rule for
-// video on most systems: the main thread), except wake(). SDL turns SIGINT and SIGTERM
+// video on most systems: the main thread). SDL turns SIGINT and SIGTERM
 // into a quit request, which poll() reports.
 #pragma once
 
@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "host/window/sdl_keys.h"
-#include "monitor/image.h"
 #include "monitor/live_raster.h"
 
 namespace host {
@@ -77,45 +76,21 @@ public:
     // refresh rate); else at once.
     void present(const monitor::packed_image& frame,
                  const std::vector<monitor::row_change>& changed);
-    // The same for an RGB frame; what changed is found by comparing it with the last.
-    void present(const monitor::image& frame);
-
     // The events since the last call. Waits up to `wait_ms` for the first one when there
-    // is none (-1: until one comes, 0: not at once); wake() ends the wait early.
+    // is none (-1: until one comes, 0: not at once).
     // Alt+Enter (toggling fullscreen) and F12 (screenshot) are not passed on as keys.
     // Keys held when the window loses the focus are reported released.
     window_events poll(int wait_ms = 0);
 
-    // Ends a poll() that is waiting. Safe from any thread, e.g. when a frame is ready.
-    void wake() const;
-
-    void set_fullscreen(bool on);
     bool fullscreen() const;
     render_path path() const;           // accelerated or surface, as chosen at open
     std::string renderer_name() const;  // e.g. "opengl", or "surface"
 
-    struct state;  // SDL objects and what was shown: host/window/window.cpp
+    struct state;  // SDL objects and what was shown: host/window/window_state.h
 
 private:
     explicit window(std::unique_ptr<state> s);
     std::unique_ptr<state> s_;
 };
-
-// CPU scaling for the surface path; tests call it directly. Writes rows [row_begin,
-// row_end) of a `box.w` x `box.h` picture of `frame` into `dst` (pitch in pixels, row 0
-// of the box at dst), each pixel as r << r_shift | g << g_shift | b << b_shift.
-struct pixel_layout {  // 8-bit lanes: each shift a multiple of 8
-    int r_shift = 16, g_shift = 8, b_shift = 0;
-    std::uint32_t fixed_bits = 0;  // e.g. an alpha channel set to opaque
-};
-void scale_frame(const monitor::image& frame, int box_w, int box_h, int row_begin, int row_end,
-                 bool smooth, const pixel_layout& layout, std::uint32_t* dst, int pitch_px);
-
-// The box rows [first, last] that depend on frame rows [frame_first, frame_last], for the
-// sampling that scale_frame uses; {0, -1} when none.
-struct row_span {
-    int first = 0, last = -1;
-};
-row_span box_rows_for(int frame_rows, int box_h, int frame_first, int frame_last, bool smooth);
 
 }  // namespace host

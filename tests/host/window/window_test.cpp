@@ -5,10 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -55,79 +53,12 @@ monitor::image picture(std::uint32_t w, std::uint32_t h,
     return img;
 }
 
-constexpr host::pixel_layout xrgb{};
-
-TEST(scale_frame, nearest_repeats_pixels_and_honours_the_surface_layout) {
-    const monitor::image img =
-        picture(3, 2, [](std::uint32_t x, std::uint32_t y) { return 0x102030u * (1 + x + 3 * y); });
-    std::vector<std::uint32_t> out(6 * 4);
-    host::scale_frame(img, 6, 4, 0, 4, false, xrgb, out.data(), 6);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(out[y * 6 + x], (0x102030u * (1 + x / 2 + 3 * (y / 2))) & 0xFFFFFF)
-                << x << "," << y;
-
-    // Blue in the low byte... or red: whatever the window's format says, plus fixed bits.
-    const host::pixel_layout abgr{0, 8, 16, 0xFF000000u};
-    host::scale_frame(img, 6, 4, 0, 1, false, abgr, out.data(), 6);
-    EXPECT_EQ(out[0], 0xFF302010u);
-}
-
-TEST(scale_frame, text_mode_to_640_columns_drops_each_ninth_dot_column) {
-    const monitor::image img = picture(720, 1, [](std::uint32_t x, std::uint32_t) { return x; });
-    std::vector<std::uint32_t> out(640);
-    host::scale_frame(img, 640, 1, 0, 1, false, xrgb, out.data(), 640);
-    for (std::uint32_t x = 0; x < 640; ++x) EXPECT_EQ(out[x], x / 8 * 9 + x % 8) << x;
-}
-
-TEST(scale_frame, smooth_blends_neighbours_and_keeps_flat_areas_flat) {
-    const monitor::image flat =
-        picture(5, 3, [](std::uint32_t, std::uint32_t) { return 0x7F3A11u; });
-    std::vector<std::uint32_t> out(13 * 7);
-    host::scale_frame(flat, 13, 7, 0, 7, true, xrgb, out.data(), 13);
-    for (std::uint32_t v : out) EXPECT_EQ(v, 0x7F3A11u);
-
-    const monitor::image edge =
-        picture(2, 1, [](std::uint32_t x, std::uint32_t) { return x ? 0xFFFFFFu : 0u; });
-    std::vector<std::uint32_t> row(8);
-    host::scale_frame(edge, 8, 1, 0, 1, true, xrgb, row.data(), 8);
-    EXPECT_EQ(row.front(), 0u);
-    EXPECT_EQ(row.back(), 0xFFFFFFu);
-    for (int x = 1; x < 8; ++x) EXPECT_GE(row[x] & 0xFF, row[x - 1] & 0xFF) << x;
-    EXPECT_GT(row[4] & 0xFF, 0u);
-    EXPECT_LT(row[3] & 0xFF, 0xFFu);
-}
-
-TEST(scale_frame, writes_only_the_rows_asked_for) {
-    const monitor::image img = picture(4, 4, [](std::uint32_t, std::uint32_t y) { return y + 1; });
-    for (bool smooth : {false, true}) {
-        std::vector<std::uint32_t> out(8 * 8, 0xDEAD);
-        host::scale_frame(img, 8, 8, 2, 5, smooth, xrgb, out.data(), 8);
-        for (int y = 0; y < 8; ++y)
-            EXPECT_EQ(out[y * 8 + 3] == 0xDEAD, y < 2 || y >= 5) << y << (smooth ? " smooth" : "");
-    }
-}
-
-TEST(box_rows_for, a_changed_frame_row_redraws_the_box_rows_made_from_it) {
-    struct case_ {
-        int rows, box_h, first, last;
-        bool smooth;
-        host::row_span want;
-    };
-    const case_ cases[] = {
-        {200, 400, 10, 10, false, {20, 21}},
-        {200, 480, 0, 199, false, {0, 479}},
-        {400, 480, 399, 399, false, {479, 479}},
-        {200, 480, 100, 100, false, {240, 242}},
-        {200, 400, 10, 10, true, {19, 22}},  // both neighbours blend it in
-        {200, 400, 0, 0, true, {0, 2}},
-        {200, 400, 5, 4, false, {0, -1}},  // nothing changed
-    };
-    for (const case_& c : cases) {
-        const host::row_span s = host::box_rows_for(c.rows, c.box_h, c.first, c.last, c.smooth);
-        EXPECT_EQ(s.first, c.want.first) << c.first << (c.smooth ? " smooth" : "");
-        EXPECT_EQ(s.last, c.want.last) << c.first << (c.smooth ? " smooth" : "");
-    }
+// All of a picture, as a frame that changed everywhere.
+void present_whole(host::window& win, const monitor::image& img) {
+    monitor::packed_image p;
+    monitor::pack(img, p);
+    win.present(p, std::vector<monitor::row_change>(
+                       p.height, monitor::row_change::all(std::int32_t(p.width))));
 }
 
 // ---- the real window ----------------------------------------------------------------------
@@ -189,7 +120,7 @@ protected:
 TEST_F(real_window, shows_frames_letterboxed_and_redraws_after_a_resize) {
     const monitor::image halves = picture(
         320, 200, [](std::uint32_t x, std::uint32_t) { return x < 160 ? 0xAA0000u : 0x0000AAu; });
-    win->present(halves);
+    present_whole(*win, halves);
     if (win->path() != host::render_path::surface)
         GTEST_SKIP() << "drawn by " << win->renderer_name();
     SDL_Surface* s = surface();
@@ -200,7 +131,11 @@ TEST_F(real_window, shows_frames_letterboxed_and_redraws_after_a_resize) {
     // Only the changed rows are drawn again; the rest stays.
     monitor::image dot = halves;
     dot.rgb[3 * (100 * 320 + 10) + 1] = 0xFF;
-    win->present(dot);
+    monitor::packed_image packed_dot;
+    monitor::pack(dot, packed_dot);
+    std::vector<monitor::row_change> changed(200);
+    changed[100].add({10, 10});
+    win->present(packed_dot, changed);
     EXPECT_EQ(rgb_at(s, 21, 241), 0xAAFF00u);
     EXPECT_EQ(rgb_at(s, 540, 240), 0x0000AAu);
 
@@ -217,7 +152,7 @@ TEST_F(real_window, shows_frames_letterboxed_and_redraws_after_a_resize) {
     EXPECT_EQ(rgb_at(s, 180, 240), 0xAA0000u);
     EXPECT_EQ(rgb_at(s, 620, 240), 0x0000AAu);
 
-    win->present(picture(720, 400, [](std::uint32_t, std::uint32_t) { return 0x00AA00u; }));
+    present_whole(*win, picture(720, 400, [](std::uint32_t, std::uint32_t) { return 0x00AA00u; }));
     EXPECT_EQ(rgb_at(s, 400, 240), 0x00AA00u);
 }
 
@@ -254,27 +189,15 @@ TEST_F(real_window, turns_sdl_keys_into_pc_keys_and_keeps_its_own_keys) {
         EXPECT_EQ(ev.keys[i].key.extended, want[i].extended) << i;
         EXPECT_EQ(ev.keys[i].down, want[i].down) << i;
     }
-    win->set_fullscreen(false);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_RALT);  // and back
+    push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_RALT);
+    EXPECT_TRUE(win->poll().keys.empty());
     EXPECT_FALSE(win->fullscreen());
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_TRUE(win->poll().quit);
-}
-
-TEST_F(real_window, a_wake_from_another_thread_ends_a_wait) {
-    win->poll();
-    const auto start = std::chrono::steady_clock::now();
-    std::thread t([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        win->wake();
-    });
-    const host::window_events ev = win->poll(10'000);
-    t.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_TRUE(ev.keys.empty());
-    EXPECT_FALSE(ev.quit);
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// The window's events: keys for the emulated keyboard, and the window's own keys and
+// events (Alt+Enter, F12, closing, resizing, losing the focus).
+#include "host/window/window_state.h"
+
+namespace host {
+
+window_events window::poll(int wait_ms) {
+    state& s = *s_;
+    window_events out;
+    SDL_Event e;
+    // One pump, then the queue: each SDL_PollEvent would ask the display server again.
+    if (wait_ms != 0 && (wait_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait_ms)))
+        s.handle(e, out);
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) s.handle(e, out);
+    if (s.redraw && s.have_shown) s.draw(false);
+    return out;
+}
+
+void window::state::handle(const SDL_Event& e, window_events& out) {
+    switch (e.type) {
+        case SDL_QUIT:
+            out.quit = true;
+            return;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    redraw = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    release_held_keys(out);
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    out.quit = true;
+                    break;
+            }
+            return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            handle_key(e.key, e.type == SDL_KEYDOWN, out);
+            return;
+        default:
+            return;
+    }
+}
+
+// The releases would go to another window: let go of everything now.
+void window::state::release_held_keys(window_events& out) {
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        if (!held[sc]) continue;
+        held[sc] = false;
+        if (auto k = emu_key_for(SDL_Scancode(sc))) out.keys.push_back({*k, false});
+    }
+}
+
+void window::state::handle_key(const SDL_KeyboardEvent& key, bool down, window_events& out) {
+    const SDL_Scancode sc = key.keysym.scancode;
+    if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+    if (down && !key.repeat) {
+        if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+            (key.keysym.mod & KMOD_ALT)) {
+            swallowed[sc] = true;
+            const bool on = !(SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN);
+            SDL_SetWindowFullscreen(win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+            redraw = true;
+            return;
+        }
+        if (sc == SDL_SCANCODE_F12) {
+            swallowed[sc] = true;
+            out.screenshot = true;
+            return;
+        }
+    }
+    if (swallowed[sc]) {
+        if (!down) swallowed[sc] = false;
+        return;
+    }
+    const auto ev = key_event_for(key);
+    if (!ev) return;
+    if (!down && !held[sc]) return;  // pressed elsewhere, or already let go at focus loss
+    held[sc] = down;
+    out.keys.push_back(*ev);
+}
+
+}  // namespace host

@@ -1,0 +1,74 @@
+// What a window holds: its SDL objects, the frame last shown and what the next draw must
+// redo. Shared by the files that make up host/window/window.h's window; nothing else
+// includes it.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <vector>
+
+#include "host/window/window.h"
+#include "monitor/scaler.h"
+
+namespace host {
+
+using window_clock = std::chrono::steady_clock;
+
+struct window::state {
+    window_options options;
+    SDL_Window* win = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::uint32_t texture_w = 0, texture_h = 0;
+    render_path path = render_path::surface;
+
+    monitor::packed_image shown;  // the frame last presented
+    bool have_shown = false;
+    bool redraw = true;  // the whole window must be drawn again
+    std::vector<monitor::row_change>
+        shown_changed;  // per frame row, the pixels the last present changed
+
+    monitor::scaler painter;
+    std::vector<monitor::row_change>
+        box_changed;              // per box row, the box columns to draw (none between draws)
+    std::vector<int> box_rows;    // the box rows that have some, in order
+    std::vector<SDL_Rect> rects;  // what goes to the display server
+    std::vector<std::uint32_t> convert;         // the box, for window surfaces that are not 32-bit
+    const SDL_Surface* last_surface = nullptr;  // a new one starts out blank
+    int last_surface_w = 0, last_surface_h = 0;
+
+    bool held[SDL_NUM_SCANCODES] = {};
+    bool swallowed[SDL_NUM_SCANCODES] = {};  // Alt+Enter, F12: their releases are ours too
+
+    window_clock::duration refresh_period = std::chrono::microseconds(16'667);
+    window_clock::time_point last_refresh{};
+
+    ~state() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (win) SDL_DestroyWindow(win);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void take(const monitor::packed_image& frame, const std::vector<monitor::row_change>& changed);
+    void draw(bool only_changes);
+    void draw_surface(bool only_changes);
+    void draw_accelerated(bool only_changes);
+    void paint_box(std::uint32_t* origin, int pitch_px, const monitor::pixel_layout& l);
+    void forget_box_rows();
+    void collect_rects(const rect& box);
+    void wait_refresh();
+    bool choose_path(bool want_gpu, std::string& error);
+    void handle(const SDL_Event& e, window_events& out);
+    void handle_key(const SDL_KeyboardEvent& key, bool down, window_events& out);
+    void release_held_keys(window_events& out);
+    // draw_surface's parts: which box pixels the changed frame pixels reach (false when
+    // none), and the bars around the box.
+    bool note_changed_box_pixels();
+    void mark_whole_box(const rect& box);
+    void fill_bars(SDL_Surface* surface, const rect& box);
+    void paint_into(SDL_Surface* surface, const rect& box);
+};
+
+}  // namespace host
