@@ -137,7 +137,33 @@ void machine::state::start_beam(picoseconds epoch) {
 machine::machine() : s_(new state) { reset(); }
 machine::~machine() { delete s_; }
 
+namespace {
+machine::state* logged = nullptr;  // the machine whose bus_log sees the moves
+
+void log_move_to(pc::far_ptr dst, pc::far_ptr src, std::uint32_t pattern, std::uint16_t dwords,
+                 bool fill) {
+    if (!logged || !logged->bus_log) return;
+    bus_event e;
+    e.what = fill ? bus_event::kind::fill32 : bus_event::kind::copy32;
+    e.at = logged->now;
+    e.dst_segment = dst.segment, e.dst_offset = dst.offset;
+    e.src_segment = src.segment, e.src_offset = src.offset;
+    e.pattern = pattern;
+    e.dwords = dwords;
+    logged->bus_log(e);
+}
+}  // namespace
+
+void (*log_move)(pc::far_ptr, pc::far_ptr, std::uint32_t, std::uint16_t, bool) = nullptr;
+
+void machine::set_bus_log(std::function<void(const bus_event&)> log) {
+    s_->bus_log = std::move(log);
+    logged = s_->bus_log ? s_ : nullptr;
+    log_move = logged ? log_move_to : nullptr;
+}
+
 void machine::reset() {
+    if (logged == s_) set_bus_log(nullptr);
     *s_ = state{};
     s_->keys.reset();
     std::fill_n(linear({0xA000, 0}), 0x20000, std::uint8_t(0));

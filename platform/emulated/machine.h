@@ -25,6 +25,27 @@ enum class console_target {
                  // (not named stdout, which a C library may define as a macro)
 };
 
+// One thing the program did on the machine, for tests that check what it did and in what
+// order. A poll of Input Status #1 is one event however many reads it stands for.
+struct bus_event {
+    enum class kind : std::uint8_t {
+        in,      // a port read: port, value
+        out,     // a port write: port, value (the BIOS's own writes included)
+        poll,    // in8_until / in16_until on 3DAh: port, mask, want, value = the last read
+        bios,    // a BIOS call: port = interrupt (10h, 16h), value = AX
+        fill32,  // far_fill32: dst, dwords, pattern
+        copy32,  // far_copy32: dst, src, dwords
+    };
+    kind what = kind::in;
+    picoseconds at = 0;  // the clock when it happened (a poll: at its last read)
+    std::uint16_t port = 0;
+    std::uint16_t value = 0;
+    std::uint16_t mask = 0, want = 0;
+    std::uint16_t dst_segment = 0, dst_offset = 0, src_segment = 0, src_offset = 0;
+    std::uint16_t dwords = 0;
+    std::uint32_t pattern = 0;
+};
+
 class machine {
 public:
     // Power-on: time 0, mode 03h with its default colours and an empty page, the
@@ -44,6 +65,9 @@ public:
     void schedule_key_at_frame(std::uint64_t frame_number, key k, picoseconds hold);
     // After the program has returned: let the monitor run on, showing what is left.
     void idle_until(picoseconds at);
+    // Tests: every port access, status poll, BIOS call and double-word move from now on,
+    // as it happens. nullptr or reset() stops it.
+    void set_bus_log(std::function<void(const bus_event&)> log);
 
     // ---- observation (tests, screenshots) ----
     picoseconds now() const;

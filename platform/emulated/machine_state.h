@@ -36,6 +36,7 @@ struct machine::state {
     console_target console = console_target::screen;
     std::function<void(std::string_view)> stdout_sink;
     std::function<void(const frame&)> frame_sink;
+    std::function<void(const bus_event&)> bus_log;
     picoseconds deadline = never;
     std::function<void()> on_deadline;
     std::multimap<std::uint64_t, std::pair<key, picoseconds>> frame_keys;  // key, hold
@@ -69,6 +70,19 @@ struct machine::state {
         at_now();
     }
     void record_dac_change(int entry);
+    void log(bus_event::kind what, std::uint16_t port, std::uint16_t value) {
+        if (!bus_log) return;
+        bus_event e;
+        e.what = what, e.at = now, e.port = port, e.value = value;
+        bus_log(e);
+    }
+    void log_poll(std::uint16_t port, std::uint16_t value, std::uint16_t mask, std::uint16_t want) {
+        if (!bus_log) return;
+        bus_event e;
+        e.what = bus_event::kind::poll, e.at = now, e.port = port, e.value = value;
+        e.mask = mask, e.want = want;
+        bus_log(e);
+    }
 };
 
 }  // namespace emu

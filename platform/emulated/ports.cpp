@@ -52,6 +52,7 @@ std::uint8_t machine::in8(std::uint16_t port) {
         default:
             break;
     }
+    s.log(bus_event::kind::in, port, v);
     s.spend(timing::port_read);
     return v;
 }
@@ -76,6 +77,7 @@ void machine::out8(std::uint16_t port, std::uint8_t value) {
         default:
             break;
     }
+    s.log(bus_event::kind::out, port, value);
     s.spend(timing::port_write);
 }
 
@@ -106,6 +108,7 @@ std::uint8_t machine::in8_until(std::uint16_t port, std::uint8_t mask, std::uint
         s.at_now();
         const auto [t, v] = poll_status<timing::port_read>(s.beam, s.now, mask, want);
         s.now = t;
+        s.log_poll(port, v, mask, want);
         s.spend(timing::port_read);
         return v;
     }
@@ -134,6 +137,7 @@ std::uint16_t machine::in16_until(std::uint16_t port, std::uint16_t mask, std::u
         s.at_now();
         const auto [t, v] = poll_status<2 * timing::port_read>(s.beam, s.now, lo_mask, lo_want);
         s.now = t;
+        s.log_poll(port, std::uint16_t(0xFF00 | v), mask, want);
         s.spend(2 * timing::port_read);
         return std::uint16_t(0xFF00 | v);
     }
@@ -157,6 +161,8 @@ void machine::sti() {
 }
 
 void machine::set_video_mode(std::uint8_t mode) {
+    s_->at_now();
+    s_->log(bus_event::kind::bios, 0x10, mode);
     if (mode != 0x13 && mode != 0x03) {
         s_->spend(timing::bios_set_video_mode);  // a mode this PC does not model: nothing changes
         return;
@@ -167,6 +173,8 @@ void machine::set_video_mode(std::uint8_t mode) {
 // Set Block of DAC Registers: the BIOS writes the first index to 3C8h and streams the
 // components to 3C9h, so every entry changes at the moment its blue component lands.
 void machine::set_dac_block(std::uint16_t first, std::uint16_t count, const std::uint8_t* rgb) {
+    s_->at_now();
+    s_->log(bus_event::kind::bios, 0x10, 0x1012);
     s_->spend(timing::bios_dac_block_setup);
     if (count == 0) return;
     out8(pc::ports::dac_write_index, std::uint8_t(first));
@@ -199,6 +207,7 @@ bool machine::key_available() {
     s.at_now();
     s.keyboard_to_now();
     const bool waiting = s.keys.keystroke_waiting();
+    s.log(bus_event::kind::bios, 0x16, 0x0100);
     s.spend(timing::bios_key_check);
     return waiting;
 }

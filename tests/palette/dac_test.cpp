@@ -1,5 +1,6 @@
 // Single entries through the ports.
 #include "tests/palette/palette_fixture.h"
+#include "tests/support/bus_log.h"
 
 namespace palette_test {
 namespace {
@@ -23,24 +24,25 @@ TEST_F(palette_test, single_entries_take_the_index_modulo_256) {
     }
 }
 
-// Both open the PEL mask first and go straight to the ports: one index write and three
-// data transfers, no retrace wait.
-TEST_F(palette_test, single_entries_reset_the_pel_mask_and_do_not_wait) {
-    namespace timing = emu::timing;
+// Both open the PEL mask first and go straight to the ports: the mask, the index and
+// three data transfers, no retrace wait and nothing else.
+TEST_F(palette_test, single_entries_open_the_pel_mask_first_and_go_straight_to_the_ports) {
     const std::uint8_t colour[3] = {10, 20, 30};
-
     pc::out8(0x3C6, 0x0F);
-    picoseconds before = m().now();
-    palette::set_dac_colour(7, colour);
-    EXPECT_EQ(m().now() - before, 5 * timing::port_write);
-    EXPECT_EQ(pc::in8(0x3C6), 0xFF);
+    {
+        test_support::bus_recorder bus;
+        palette::set_dac_colour(263, colour);  // entry 7
+        EXPECT_EQ(bus.text(), (std::vector<std::string>{"out 3C6 FF", "out 3C8 07", "out 3C9 0A",
+                                                        "out 3C9 14", "out 3C9 1E"}));
+    }
+    EXPECT_EQ(dac(7), (rgb{10, 20, 30}));
 
     pc::out8(0x3C6, 0x0F);
     std::uint8_t read[3];
-    before = m().now();
+    test_support::bus_recorder bus;
     palette::get_dac_colour(7, read);
-    EXPECT_EQ(m().now() - before, 2 * timing::port_write + 3 * timing::port_read);
-    EXPECT_EQ(pc::in8(0x3C6), 0xFF);
+    EXPECT_EQ(bus.text(), (std::vector<std::string>{"out 3C6 FF", "out 3C7 07", "in 3C9 0A",
+                                                    "in 3C9 14", "in 3C9 1E"}));
     EXPECT_EQ((rgb{read[0], read[1], read[2]}), (rgb{10, 20, 30}));
 }
 

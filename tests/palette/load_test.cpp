@@ -1,5 +1,10 @@
 // Loads after the retrace wait, the clamping of runs, and blanking.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "tests/palette/palette_fixture.h"
+#include "tests/support/bus_log.h"
 
 namespace palette_test {
 namespace {
@@ -19,12 +24,28 @@ TEST_F(palette_test, loads_wait_for_the_next_retrace_not_the_current_one) {
         gfx::wait_for_retrace();
         const picoseconds retrace = m().now();
         ASSERT_EQ(pc::in8(0x3DA) & 0x08, 0x08);
+        test_support::bus_recorder bus;
         range ? palette::load_palette_range(0, 256, source_palette)
               : palette::load_palette(source_palette);
-        const picoseconds block = 2 * emu::timing::ps_per_us + 769 * emu::timing::port_write;
-        EXPECT_NEAR(double(m().now() - block - retrace), double(frame_ps),
+        const char* name = range ? "load_palette_range" : "load_palette";
+        // The retrace wait (its end, then the start of the next), then the BIOS's block
+        // load: the first index and the 768 components.
+        const std::vector<std::string> got = bus.text();
+        ASSERT_EQ(got.size(), 2u + 1 + 1 + 768) << name;
+        EXPECT_EQ(got[0], "poll 3DA 08=00 -> 01") << name;
+        EXPECT_EQ(got[1], "poll 3DA 08=08 -> 09") << name;
+        EXPECT_EQ(got[2], "bios 10 1012") << name;
+        EXPECT_EQ(got[3], "out 3C8 00") << name;
+        for (std::size_t i = 0; i < 768; ++i) {
+            char want[16];
+            std::snprintf(want, sizeof want, "out 3C9 %02X", colours[i]);
+            ASSERT_EQ(got[4 + i], want) << name << " component " << i;
+        }
+        // The wait ends one frame after the retrace the load was called in, to the
+        // spacing of the polling reads.
+        EXPECT_NEAR(double(bus.events[1].at - retrace), double(frame_ps),
                     2.0 * emu::timing::port_read)
-            << (range ? "load_palette_range" : "load_palette");
+            << name;
         EXPECT_EQ(whole_dac(), colours);
     }
 }

@@ -1,15 +1,38 @@
 // The flash to white: its passes, its pauses and the entry it leaves alone.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "tests/palette/palette_fixture.h"
+#include "tests/support/bus_log.h"
 
 namespace palette_test {
 namespace {
 
 namespace timing = emu::timing;
 
-// A pass reads and writes 255 entries through the ports: per entry the mask and index
-// writes of both calls, three data reads and three data writes.
-constexpr picoseconds pass_port_time = 255 * (7 * timing::port_write + 3 * timing::port_read);
+constexpr std::size_t accesses_per_pass = 255 * 10;  // per entry: both calls' five accesses
 constexpr picoseconds pause = 15 * timing::ps_per_ms;
+
+// A pass, access by access: each entry read and written back through the ports.
+std::vector<std::string> one_pass(const bytes& before, const bytes& after) {
+    std::vector<std::string> out;
+    char s[16];
+    const auto add = [&](const char* what, int port, int value) {
+        std::snprintf(s, sizeof s, "%s %03X %02X", what, port, value);
+        out.push_back(s);
+    };
+    for (int i = 0; i < 255; ++i) {
+        add("out", 0x3C6, 0xFF);
+        add("out", 0x3C7, i);
+        for (int c = 0; c < 3; ++c) add("in", 0x3C9, before[std::size_t(3 * i + c)]);
+        add("out", 0x3C6, 0xFF);
+        add("out", 0x3C8, i);
+        for (int c = 0; c < 3; ++c) add("out", 0x3C9, after[std::size_t(3 * i + c)]);
+    }
+    return out;
+}
 
 void load_all(const bytes& colours) {
     write_far(source_palette, colours);
@@ -20,10 +43,22 @@ TEST_F(palette_test, fade_to_white_runs_all_passes_and_pauses_even_when_already_
     bytes colours(768, 63);
     colours[765] = 5, colours[766] = 6, colours[767] = 7;
     load_all(colours);
-    const picoseconds before = m().now();
+    test_support::bus_recorder bus;
     palette::fade_to_white();
-    EXPECT_EQ(m().now() - before, 30 * (pass_port_time + pause))
-        << "450 ms of pauses plus the ports";
+    const picoseconds end = m().now();
+    ASSERT_EQ(bus.events.size(), 30 * accesses_per_pass);
+    const std::vector<std::string> all = bus.text();
+    const std::vector<std::string> pass = one_pass(colours, colours);
+    for (std::size_t p = 0; p < 30; ++p) {
+        ASSERT_TRUE(std::equal(pass.begin(), pass.end(), all.begin() + p * accesses_per_pass))
+            << "pass " << p + 1;
+        // Nothing but the pause after each pass: 15 ms between its last access and the
+        // next pass's first (or the return), less than a microsecond more.
+        const picoseconds last = bus.events[(p + 1) * accesses_per_pass - 1].at;
+        const picoseconds next = p < 29 ? bus.events[(p + 1) * accesses_per_pass].at : end;
+        EXPECT_GE(next - last, pause) << "pass " << p + 1;
+        EXPECT_LT(next - last, pause + timing::ps_per_us) << "pass " << p + 1;
+    }
     EXPECT_EQ(whole_dac(), colours);
 }
 
@@ -36,19 +71,18 @@ TEST_F(palette_test, fade_to_white_brightens_by_3_per_pass_up_to_63_and_skips_en
     colours[765] = 0, colours[766] = 30, colours[767] = 61;
     load_all(colours);
 
+    // What the DAC holds as each pass after the first begins, and at the end.
     std::vector<bytes> after_pass;
-    const picoseconds start = m().now();
-    std::function<void()> look = [&] {
-        after_pass.push_back(whole_dac());
-        if (after_pass.size() < 30)
-            m().set_deadline(start + picoseconds(after_pass.size()) * (pass_port_time + pause) +
-                                 pass_port_time + timing::ps_per_ms,
-                             look);
-    };
-    m().set_deadline(start + pass_port_time + timing::ps_per_ms, look);
-    palette::fade_to_white();
+    std::size_t accesses = 0;
+    {
+        test_support::bus_recorder bus([&](const emu::bus_event&) {
+            if (++accesses % accesses_per_pass == 1 && accesses > 1)
+                after_pass.push_back(whole_dac());
+        });
+        palette::fade_to_white();
+    }
+    after_pass.push_back(whole_dac());
     ASSERT_EQ(after_pass.size(), 30u);
-
     const auto component = [&](int pass, int j) { return int(after_pass[pass - 1][j]); };
     EXPECT_EQ(component(1, 0), 63) << "58 takes one pass";
     EXPECT_EQ(component(1, 1), 60) << "57 takes two";

@@ -11,6 +11,9 @@ extern std::uint8_t* const memory_base;
 inline std::uint8_t* linear(pc::far_ptr p) {
     return memory_base + (std::uint32_t(p.segment) << 4) + p.offset;
 }
+// Set only while a test records the machine's bus (machine::set_bus_log).
+extern void (*log_move)(pc::far_ptr dst, pc::far_ptr src, std::uint32_t pattern,
+                        std::uint16_t dwords, bool fill);
 }  // namespace emu
 
 namespace pc {
@@ -25,6 +28,8 @@ inline std::uint32_t far_read32(far_ptr p) {
 inline void far_write32(far_ptr p, std::uint32_t v) { std::memcpy(emu::linear(p), &v, 4); }
 
 inline void far_fill32(far_ptr dst, std::uint32_t value, std::uint16_t dwords) {
+    if (emu::log_move) [[unlikely]]
+        emu::log_move(dst, {}, value, dwords, true);
     if (dst.offset + 4u * dwords <= 0x10000u) {
         std::uint8_t* d = emu::linear(dst);
         if (value == (value & 0xFF) * 0x01010101u) {  // one colour in all four bytes
@@ -38,6 +43,8 @@ inline void far_fill32(far_ptr dst, std::uint32_t value, std::uint16_t dwords) {
 }
 
 inline void far_copy32(far_ptr dst, far_ptr src, std::uint16_t dwords) {
+    if (emu::log_move) [[unlikely]]
+        emu::log_move(dst, src, 0, dwords, false);
     const std::uint8_t* s = emu::linear(src);
     std::uint8_t* d = emu::linear(dst);
     const std::uint32_t bytes = 4u * dwords;
