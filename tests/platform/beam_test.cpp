@@ -60,22 +60,25 @@ TEST(beam, input_status_1_over_a_frame_in_both_modes) {
         }
         EXPECT_EQ(periods, 400);
 
-        // The lengths, from the first displayed line of the next frame on.
+        // The lengths, from the first displayed line of the next frame on. A poll sees an
+        // edge up to a read late; the read's phase against the line drifts from line to
+        // line, so the averages over the 400 lines come to within a fraction of a dot.
         pc::in8_until(0x3DA, 0x08, 0x00);
-        const picoseconds first = poll(0x01, 0x00);
-        const picoseconds first_blank = poll(0x01, 0x01);
-        const picoseconds second = poll(0x01, 0x00);
-        EXPECT_NEAR(dots(first_blank - first, c.crt), shown, slack) << "a displayed line";
-        EXPECT_NEAR(dots(second - first_blank, c.crt), line - shown, slack)
-            << "horizontal blanking";
-        EXPECT_NEAR(dots(second - first, c.crt), line, slack) << "a line";
-        picoseconds last_blank = 0;
-        for (int l = 1; l < 400; ++l) {
-            if (l > 1) poll(0x01, 0x00);
-            last_blank = poll(0x01, 0x01);
+        std::vector<picoseconds> display(400), blank(400);
+        for (int l = 0; l < 400; ++l) {
+            display[std::size_t(l)] = poll(0x01, 0x00);
+            blank[std::size_t(l)] = poll(0x01, 0x01);
         }
-        EXPECT_NEAR(dots(last_blank - first, c.crt), 399 * line + shown, slack)
-            << "the end of the 400th line";
+        double shown_sum = 0, blank_sum = 0;
+        for (std::size_t l = 0; l < 400; ++l) {
+            shown_sum += dots(blank[l] - display[l], c.crt);
+            if (l > 0) blank_sum += dots(display[l] - blank[l - 1], c.crt);
+            EXPECT_NEAR(dots(display[l] - display[0], c.crt), double(l) * line, slack)
+                << "line " << l;
+        }
+        EXPECT_NEAR(shown_sum / 400, shown, 0.5) << "displayed dots of a line";
+        EXPECT_NEAR(blank_sum / 399, line - shown, 0.5) << "horizontal blanking";
+        const picoseconds first = display[0], last_blank = blank[399];
         const picoseconds retrace = poll(0x08, 0x08);
         EXPECT_NEAR(dots(retrace - first, c.crt), 412 * line, slack) << "retrace begins";
         EXPECT_EQ(pc::in8(0x3DA) & 0x09, 0x09) << "blanking through the retrace";
