@@ -18,11 +18,13 @@ namespace timing = emu::timing;
 
 emu::machine& m() { return emu::the_machine(); }
 
+// The standard VGA figures, written out here rather than taken from timing.h.
 struct mode_case {
     std::uint8_t mode;
-    const timing::crt_mode& crt;
+    const timing::crt_mode& crt;  // for its dot clock
+    int dots_per_line, dots_shown;
 };
-const mode_case modes[] = {{0x13, timing::mode_13h}, {0x03, timing::mode_03h}};
+const mode_case modes[] = {{0x13, timing::mode_13h, 800, 640}, {0x03, timing::mode_03h, 900, 720}};
 
 // Polls Input Status #1 until (status & mask) == want; returns the time of the read that
 // saw it.
@@ -43,7 +45,7 @@ TEST(beam, input_status_1_over_a_frame_in_both_modes) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         m().reset();
         pc::bios_set_video_mode(c.mode);
-        const double line = c.crt.dots_per_line(), shown = c.crt.dots_shown();
+        const double line = c.dots_per_line, shown = c.dots_shown;
         const double slack = dots(timing::port_read, c.crt) + 1;
 
         // Display periods between two retraces, read by read.
@@ -104,7 +106,7 @@ TEST(beam, a_dac_write_mid_line_changes_the_colour_at_its_dot) {
         pc::in8_until(0x3DA, 0x08, 0x00);
         const picoseconds start = poll(0x01, 0x00);
         const int line = 100, x = 301;  // inside the displayed part of line 100
-        m().idle_until(start + picoseconds(double(line * c.crt.dots_per_line() + x) *
+        m().idle_until(start + picoseconds(double(line * c.dots_per_line + x) *
                                            double(timing::ps_per_s) / double(c.crt.dot_hz)));
         picoseconds landed = 0;
         {
@@ -125,8 +127,8 @@ TEST(beam, a_dac_write_mid_line_changes_the_colour_at_its_dot) {
         const std::uint32_t dot = f->changes[0].dot;
         // The dot is the one being scanned at the time of the write.
         EXPECT_NEAR(dots(landed - f->start_ps, c.crt), dot + 0.5, 1.0);
-        EXPECT_EQ(dot / c.crt.dots_per_line(), std::uint32_t(line));
-        const int at = int(dot % c.crt.dots_per_line());
+        EXPECT_EQ(dot / std::uint32_t(c.dots_per_line), std::uint32_t(line));
+        const int at = int(dot % std::uint32_t(c.dots_per_line));
         EXPECT_GT(at, x);
         EXPECT_LT(at, x + 60) << "the write took more than four port accesses";
 
