@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
     if (!out.error().empty()) return fail(out.error());
     const int status =
         o.headless ? host::run_headless(o, out) : host::run_windowed_module(o, *glyphs, out);
-    if (status == 2 && !o.headless) return status;  // no window: said so already
+    if (status == 2 && !o.headless) {  // no window: said so already, and nothing was run
+        out.abandon();
+        return status;
+    }
     if (const std::string e = out.finish(emu::the_machine().now()); !e.empty()) {
         fail(e);
         return status == 0 ? 1 : status;

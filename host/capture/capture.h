@@ -31,7 +31,7 @@ public:
     // frame) and completes the recording at virtual time `end`. Returns the first error,
     // or "".
     std::string finish(emu::picoseconds end);
-    // A run cut short by a signal: the recording is dropped, no half-written file stays.
+    // A run that never started: the recording is dropped, no half-written file stays.
     void abandon();
 
     const std::string& error() const { return error_; }

@@ -5,7 +5,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
+
+#include "intro/intro.h"
 
 namespace host {
 
@@ -14,6 +15,17 @@ namespace {
 // finished rather than cut off.
 std::atomic<bool> stop_requested{false};
 extern "C" void request_stop(int) { stop_requested = true; }
+
+void schedule_keys(emu::machine& m, const std::vector<key_press>& keys) {
+    for (const key_press& k : keys) {
+        if (k.when.kind == time_spec::time) {
+            m.schedule_key(k.when.value, k.key, true);
+            m.schedule_key(k.when.value + k.hold_ps, k.key, false);
+        } else {
+            m.schedule_key_at_frame(std::uint64_t(k.when.value), k.key, k.hold_ps);
+        }
+    }
+}
 }  // namespace
 
 emu::console_target console_target_for(console_mode mode) {
@@ -28,44 +40,30 @@ emu::console_target console_target_for(console_mode mode) {
     return isatty(STDOUT_FILENO) ? emu::console_target::screen : emu::console_target::redirected;
 }
 
-void prepare_machine(const options& o, bool scripted, capture& out, std::function<void()> stop) {
+run_result run_intro(const options& o, bool scripted, capture& out, const frame_hook& hook) {
     emu::machine& m = emu::the_machine();
     m.reset();
     m.set_console(console_target_for(o.console));
     m.set_stdout_sink([](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); });
-    if (scripted) {
-        for (const key_press& k : o.keys) {
-            if (k.when.kind == time_spec::time) {
-                m.schedule_key(k.when.value, k.key, true);
-                m.schedule_key(k.when.value + k.hold_ps, k.key, false);
-            } else {
-                m.schedule_key_at_frame(std::uint64_t(k.when.value), k.key, k.hold_ps);
-            }
-        }
-    }
+    if (scripted) schedule_keys(m, o.keys);
     const bool until_frame = o.until && o.until->kind == time_spec::frame;
-    if (o.until && !until_frame) m.set_deadline(o.until->value, stop);
+    if (o.until && !until_frame) m.set_deadline(o.until->value, [&m] { m.request_stop(); });
     if (out.wanted() || until_frame) {
         std::signal(SIGINT, request_stop);
         std::signal(SIGTERM, request_stop);
+    }
+    if (out.wanted() || until_frame || hook) {
         const std::uint64_t last = until_frame ? std::uint64_t(o.until->value) : ~std::uint64_t(0);
-        m.set_frame_sink([&out, last, stop](const emu::frame& f) {
+        m.set_frame_sink([&out, hook, &m, last](const emu::frame& f) {
             out.on_frame(f);
-            if (f.number >= last || stop_requested) stop();
+            const bool go_on = !hook || hook(f);
+            if (!go_on || f.number >= last || stop_requested) m.request_stop();
         });
     }
+    const std::optional<int> status = m.run(intro::main);
+    return {status.value_or(0), !status};
 }
 
-bool stop_was_requested() { return stop_requested; }
-
-void end_run(capture& out, int status) {
-    const std::string e = out.finish(emu::the_machine().now());
-    if (!e.empty()) {
-        std::fprintf(stderr, "bbs-intro: %s\n", e.c_str());
-        if (status == 0) status = 1;
-    }
-    std::fflush(stdout);
-    std::_Exit(status);
-}
+bool idle_until(emu::picoseconds at) { return emu::the_machine().idle_until(at); }
 
 }  // namespace host

@@ -29,7 +29,6 @@
 #include "host/run/run_setup.h"
 #include "host/window/pacer.h"
 #include "host/window/window.h"
-#include "intro/intro.h"
 #include "monitor/live_raster.h"
 
 namespace host {
@@ -46,7 +45,7 @@ struct handover {
     std::uint64_t number = 0;        // how many frames have been handed over
     std::vector<key_event> keys;     // typed since the last frame boundary
     std::atomic<bool> program_done{false};
-    int status = 0;
+    std::atomic<bool> quit{false};  // the window was closed: end the run
 };
 
 // Brings `to` up to `from` where `changed` says they differ, and adds that to `noted`.
@@ -107,71 +106,53 @@ void save_screenshot(const monitor::packed_image& shown) {
 }
 
 // Without vsync: the program on this thread, each frame shown as it comes due.
-int run_in_window(const options& o, const monitor::font& glyphs, capture& out, window& win) {
-    const auto stop_now = [&] { end_run(out, 0); };
+run_result run_in_window(const options& o, const monitor::font& glyphs, capture& out, window& win) {
     pacer pace;
     monitor::live_raster picture;
     const present_log log;
     emu::machine& m = emu::the_machine();
-    prepare_machine(o, o.keys_given, out, stop_now);
-    m.set_frame_sink([&](const emu::frame& f) {
-        out.on_frame(f);
+    return run_intro(o, o.keys_given, out, [&](const emu::frame& f) {
         picture.update(f, glyphs);
         pace.wait_until(f.retrace_ps);
         win.present(picture.picture(), picture.changed());
         log.note(f.retrace_ps);
         const window_events ev = win.poll(0);
-        if (ev.quit) stop_now();  // closing the window ends the run there, with status 0
+        if (ev.quit) return false;  // closing the window ends the run there, with status 0
         for (const key_event& k : ev.keys) m.schedule_key(m.now(), k.key, k.down);
         if (ev.screenshot && picture.picture().width > 0) save_screenshot(picture.picture());
-        if (o.until && o.until->kind == time_spec::frame &&
-            f.number >= std::uint64_t(o.until->value))
-            stop_now();
-        if (stop_was_requested()) stop_now();
+        return true;
     });
-    return intro::main();
+}
+
+// The program's side of run_beside_window: hands each frame over and takes the keys.
+run_result run_handing_over(const options& o, const monitor::font& glyphs, capture& out,
+                            handover& shared) {
+    pacer pace;
+    monitor::live_raster picture;
+    emu::machine& m = emu::the_machine();
+    return run_intro(o, o.keys_given, out, [&](const emu::frame& f) {
+        picture.update(f, glyphs);
+        pace.wait_until(f.retrace_ps);
+        std::vector<key_event> keys;
+        {
+            std::lock_guard<std::mutex> hold(shared.lock);
+            copy_changes(picture.picture(), picture.changed(), shared.latest, shared.changed);
+            shared.latest_ps = f.retrace_ps;
+            ++shared.number;
+            keys.swap(shared.keys);
+        }
+        for (const key_event& k : keys) m.schedule_key(m.now(), k.key, k.down);
+        return !shared.quit;
+    });
 }
 
 // With vsync: the program on a thread of its own, the window on this one.
-int run_beside_window(const options& o, const monitor::font& glyphs, capture& out, window& win) {
+run_result run_beside_window(const options& o, const monitor::font& glyphs, capture& out,
+                             window& win) {
     handover shared;
-    std::mutex capture_lock;  // the recording is finished by whichever thread ends the run
-    const auto stop_now = [&] {
-        std::lock_guard<std::mutex> hold(capture_lock);
-        end_run(out, 0);
-    };
-
+    run_result result;
     std::thread program([&] {
-        pacer pace;
-        monitor::live_raster picture;
-        emu::machine& m = emu::the_machine();
-        prepare_machine(o, o.keys_given, out, stop_now);
-        m.set_frame_sink([&](const emu::frame& f) {
-            {
-                std::lock_guard<std::mutex> hold(capture_lock);
-                out.on_frame(f);
-            }
-            picture.update(f, glyphs);
-            pace.wait_until(f.retrace_ps);
-            std::vector<key_event> keys;
-            {
-                std::lock_guard<std::mutex> hold(shared.lock);
-                copy_changes(picture.picture(), picture.changed(), shared.latest, shared.changed);
-                shared.latest_ps = f.retrace_ps;
-                ++shared.number;
-                keys.swap(shared.keys);
-            }
-            for (const key_event& k : keys) m.schedule_key(m.now(), k.key, k.down);
-            if (o.until && o.until->kind == time_spec::frame &&
-                f.number >= std::uint64_t(o.until->value))
-                stop_now();
-            if (stop_was_requested()) stop_now();
-        });
-        const int status = intro::main();
-        {
-            std::lock_guard<std::mutex> hold(shared.lock);
-            shared.status = status;
-        }
+        result = run_handing_over(o, glyphs, out, shared);
         shared.program_done = true;
     });
 
@@ -182,7 +163,7 @@ int run_beside_window(const options& o, const monitor::font& glyphs, capture& ou
     const present_log log;
     while (!shared.program_done) {
         const window_events ev = win.poll(0);
-        if (ev.quit) stop_now();
+        if (ev.quit) shared.quit = true;  // the program's thread ends the run at its next frame
         bool fresh = false;
         {
             std::lock_guard<std::mutex> hold(shared.lock);
@@ -205,7 +186,7 @@ int run_beside_window(const options& o, const monitor::font& glyphs, capture& ou
         if (ev.screenshot && showing.width > 0) save_screenshot(showing);
     }
     program.join();
-    return shared.status;
+    return result;
 }
 
 }  // namespace
@@ -225,11 +206,11 @@ int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
                      error.c_str());
         return 2;
     }
-    const int status =
+    const run_result run =
         o.vsync ? run_beside_window(o, glyphs, out, *win) : run_in_window(o, glyphs, out, *win);
-    if (o.page_echo && console_target_for(o.console) == emu::console_target::screen)
+    if (!run.stopped && o.page_echo && console_target_for(o.console) == emu::console_target::screen)
         echo_page_to_terminal();
-    return status;
+    return run.status;
 }
 
 }  // namespace host

@@ -18,6 +18,26 @@
 
 namespace emu {
 
+namespace {
+// How the machine leaves a run the host has stopped; see machine::run.
+struct run_stopped {};
+
+struct inside_run {
+    int& depth;
+    explicit inside_run(int& d) : depth(d) { ++depth; }
+    ~inside_run() { --depth; }
+    inside_run(const inside_run&) = delete;
+    inside_run& operator=(const inside_run&) = delete;
+};
+}  // namespace
+
+void machine::state::stop_if_asked() {
+    if (!stop_requested || running == 0) return;
+    stop_requested = false;
+    update_next_due();
+    throw run_stopped{};
+}
+
 void machine::state::process_due() {
     while (true) {
         const picoseconds due = std::min(boundary, deadline);
@@ -26,12 +46,15 @@ void machine::state::process_due() {
             deadline = never;
             update_next_due();
             if (auto fn = std::move(on_deadline)) fn();
+            stop_if_asked();
             continue;
         }
-        if (in_display)
+        if (in_display) {
             end_display();
-        else
+            stop_if_asked();
+        } else {
             start_display();
+        }
     }
     update_next_due();
 }
@@ -101,6 +124,7 @@ void machine::state::start_mode(std::uint8_t new_mode) {
         if (frame_sink && current_recorded) {
             current.retrace_ps = now;
             frame_sink(current);
+            stop_if_asked();
         }
     }
     load_mode_defaults(new_mode);
@@ -196,10 +220,27 @@ void machine::schedule_key_at_frame(std::uint64_t frame_number, key k, picosecon
     s_->frame_keys.emplace(frame_number, std::make_pair(k, hold));
 }
 
-void machine::idle_until(picoseconds at) {
+bool machine::idle_until(picoseconds at) {
     if (at > s_->now) s_->now = at;
-    s_->at_now();
+    const inside_run guard(s_->running);
+    try {
+        s_->at_now();
+    } catch (const run_stopped&) {
+        return false;
+    }
+    return true;
 }
+
+std::optional<int> machine::run(int (*program)()) {
+    const inside_run guard(s_->running);
+    try {
+        return program();
+    } catch (const run_stopped&) {
+        return std::nullopt;
+    }
+}
+
+void machine::request_stop() { s_->stop_requested = true; }
 
 // ---- observation ----
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/emulated/frame.h"
@@ -64,10 +65,25 @@ public:
     // Pressed as display frame `frame_number` begins, released `hold` later.
     void schedule_key_at_frame(std::uint64_t frame_number, key k, picoseconds hold);
     // After the program has returned: let the monitor run on, showing what is left.
-    void idle_until(picoseconds at);
+    // Returns false when a sink stopped it first.
+    bool idle_until(picoseconds at);
     // Tests: every port access, status poll, BIOS call and double-word move from now on,
     // as it happens. nullptr or reset() stops it.
     void set_bus_log(std::function<void(const bus_event&)> log);
+
+    // ---- running the program ----
+    // Runs `program` and returns its exit status, or nothing when the host stopped the run
+    // first. The run ends where the program waits on the machine: a frame sink or the
+    // deadline calls request_stop(), and once it returns the machine unwinds the program
+    // from inside the port access, BIOS call or delay that reached that point, with an
+    // exception of the machine's own that only run() and idle_until() catch. The program
+    // holds nothing that needs unwinding and never catches (its freestanding build has no
+    // exceptions at all; the host's build of it passes them through), and nothing else
+    // could leave a poll loop without showing the program a status it never read.
+    std::optional<int> run(int (*program)());
+    // Ends the run (or the idling) once the current sink or deadline call returns; asked
+    // at another time, at the next frame boundary or deadline inside run() or idle_until().
+    void request_stop();
 
     // ---- observation (tests, screenshots) ----
     picoseconds now() const;

@@ -39,6 +39,8 @@ struct machine::state {
     std::function<void(const bus_event&)> bus_log;
     picoseconds deadline = never;
     std::function<void()> on_deadline;
+    bool stop_requested = false;  // by the host, for the next place the run can end
+    int running = 0;              // inside run() or idle_until(), which catch the stop
     std::multimap<std::uint64_t, std::pair<key, picoseconds>> frame_keys;  // key, hold
 
     // Frames. `beam_frame` is the frame of the beam's timeline whose next boundary is due:
@@ -83,6 +85,8 @@ struct machine::state {
         e.mask = mask, e.want = want;
         bus_log(e);
     }
+    // After a sink or the deadline: leaves the run when the host asked for that.
+    void stop_if_asked();
 };
 
 }  // namespace emu

@@ -110,6 +110,38 @@ TEST(cli, frames_go_to_numbered_pngs_in_a_directory_made_for_them) {
     fs::remove_all(d);
 }
 
+// Stopped at --until, the run still finishes what it writes: the recording whole, and a
+// screenshot due later than the stop gets the last frame; no temporary file stays.
+TEST(cli, a_stopped_run_finishes_its_recording_and_screenshots) {
+    const fs::path d = scratch("stopped");
+    const result r =
+        run("--headless --console screen --keys \"\" --until 1s --record " +
+            (d / "run.gif").string() + " --screenshot 5s=" + (d / "late.png").string());
+    EXPECT_EQ(r.status, 0);
+    const std::string gif = slurp(d / "run.gif");
+    ASSERT_GT(gif.size(), 100u);
+    EXPECT_EQ(gif.back(), ';') << "the GIF trailer";
+    EXPECT_GT(slurp(d / "late.png").size(), 100u);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"late.png", "run.gif"}));
+    fs::remove_all(d);
+}
+
+TEST(cli, until_a_frame_ends_the_run_with_that_frame) {
+    const fs::path d = scratch("until-frame");
+    ASSERT_EQ(
+        run("--headless --console screen --keys \"\" --until f20 --frames " + d.string()).status,
+        0);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 21u);
+    EXPECT_EQ(names.back(), "frame-000020.png");
+    fs::remove_all(d);
+}
+
 TEST(cli, until_stops_a_run_that_would_go_on) {
     const result r = run("--headless --console screen --keys \"\" --until 2s");
     EXPECT_EQ(r.status, 0);

@@ -5,6 +5,7 @@
 #            the scene and then the page on the screen, about 5 s in all
 #   close    closing the window mid-run ends it at once with status 0, and the
 #            recording it was making is a whole GIF
+#   close_vsync  the same with --vsync, where the program runs on a thread of its own
 #   sigterm  SIGTERM during a headless --record leaves a whole GIF or none, no temp file
 set -euo pipefail
 exe=$1
@@ -102,9 +103,11 @@ keys)
   [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
   python3 -c "import sys; t = $t1 - $t0; sys.exit(0 if 4.5 < t < 9 else 1)" || fail "the run took $(python3 -c "print($t1 - $t0)") s, expected about 5"
   ;;
-close)
+close | close_vsync)
   start_display
-  "$exe" --console screen --record "$work/run.gif" >/dev/null 2>"$work/err" &
+  vsync=()
+  [ "$case_name" = close_vsync ] && vsync=(--vsync)
+  "$exe" --console screen "${vsync[@]}" --record "$work/run.gif" >/dev/null 2>"$work/err" &
   pid=$!
   wait_window
   sleep 2

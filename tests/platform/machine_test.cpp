@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,67 @@ TEST_F(machine_test, delays_advance_the_clock_and_reach_the_deadline) {
     pc::delay_ms(1);
     EXPECT_TRUE(reached);
     EXPECT_EQ(m().now(), 5 * timing::ps_per_ms);
+}
+
+// A program that waits for retraces until it is stopped, and one that returns.
+int wait_forever() {
+    for (;;) {
+        pc::in8_until(status_port, 0x08, 0x08);
+        pc::in8_until(status_port, 0x08, 0x00);
+    }
+}
+int wait_two_frames_then_return_7() {
+    for (int i = 0; i < 2; ++i) {
+        pc::in8_until(status_port, 0x08, 0x08);
+        pc::in8_until(status_port, 0x08, 0x00);
+    }
+    return 7;
+}
+
+TEST_F(machine_test, a_run_returns_the_status_or_stops_where_a_sink_asks) {
+    EXPECT_EQ(m().run(wait_two_frames_then_return_7), std::optional<int>(7));
+    // Outside a run a stop has nowhere to go: the machine goes on (and keeps it for later).
+    m().request_stop();
+    EXPECT_NO_THROW(pc::delay_ms(100));
+
+    m().reset();
+    std::vector<std::uint64_t> seen;
+    m().set_frame_sink([&](const emu::frame& f) {
+        seen.push_back(f.number);
+        if (f.number == 3) m().request_stop();
+    });
+    EXPECT_EQ(m().run(wait_forever), std::nullopt);
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 1, 2, 3}));
+    const picoseconds stopped_at = m().now();
+
+    // Idling after the program goes on from there, and stops the same way.
+    seen.clear();
+    m().set_frame_sink([&](const emu::frame& f) {
+        seen.push_back(f.number);
+        if (f.number == 5) m().request_stop();
+    });
+    EXPECT_FALSE(m().idle_until(stopped_at + 100 * timing::ps_per_ms));
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{4, 5}));
+    EXPECT_TRUE(m().idle_until(m().now() + timing::ps_per_ms));
+}
+
+TEST_F(machine_test, a_deadline_can_stop_a_run_and_a_stop_asked_early_waits_for_one) {
+    // The poll that passes the deadline ends the run (it jumps to the read that sees the
+    // retrace, within a frame).
+    const picoseconds frame = 449 * 800 * timing::ps_per_s / 25'175'000;
+    m().set_deadline(50 * timing::ps_per_ms, [&] { m().request_stop(); });
+    EXPECT_EQ(m().run(wait_forever), std::nullopt);
+    EXPECT_GE(m().now(), 50 * timing::ps_per_ms);
+    EXPECT_LT(m().now(), 50 * timing::ps_per_ms + frame);
+
+    // Asked outside a run, the stop throws nothing there and ends the next run at the
+    // first frame boundary.
+    m().reset();
+    m().request_stop();
+    pc::delay_ms(100);
+    EXPECT_EQ(m().now(), 100 * timing::ps_per_ms);
+    EXPECT_EQ(m().run(wait_forever), std::nullopt);
+    EXPECT_LT(m().now(), 100 * timing::ps_per_ms + frame);
 }
 
 TEST_F(machine_test, console_goes_to_the_screen_or_to_standard_output) {
