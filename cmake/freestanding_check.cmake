@@ -9,8 +9,10 @@ set_property(GLOBAL PROPERTY bbs_freestanding_objects "")
 
 function(bbs_freestanding_check name)
   add_library(${name} OBJECT ${ARGN})
+  # The sanitizers are a hosted runtime of their own: a build with them (the asan preset)
+  # leaves them out here, so the objects call what the original machine's build would.
   target_compile_options(${name} PRIVATE -ffreestanding -fno-exceptions -fno-rtti -nostdinc
-                                         -nostdinc++)
+                                         -nostdinc++ -fno-sanitize=all)
   target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/platform/seam_only)
   target_include_directories(${name} SYSTEM BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/platform/libc/include)
   set_property(GLOBAL APPEND PROPERTY bbs_freestanding_objects ${name})

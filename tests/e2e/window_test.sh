@@ -11,17 +11,13 @@ set -euo pipefail
 exe=$1
 case_name=$2
 work=$(mktemp -d)
-cleanup() { [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+# shellcheck source=tests/support/xvfb.sh
+. "$(dirname "$0")/../support/xvfb.sh"
+cleanup() { stop_xvfb; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-start_display() {
-  display=:$((200 + RANDOM % 300))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-  export DISPLAY=$display
-}
+start_display() { start_xvfb "$work" 1024x768x24; }
 
 # Counts the pixels of a screen grab (PPM) that match a test on r, g, b.
 count_pixels() {  # file python-expression
