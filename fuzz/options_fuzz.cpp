@@ -49,7 +49,7 @@ bool same(const host::options& a, const host::options& b) {
            a.console == b.console && a.font_path == b.font_path && a.font_given == b.font_given &&
            a.frames_dir == b.frames_dir && a.record_path == b.record_path && a.scale == b.scale &&
            a.fullscreen == b.fullscreen && a.integer_scale == b.integer_scale &&
-           a.smooth == b.smooth && a.vsync == b.vsync && a.page_echo == b.page_echo &&
+           a.filter == b.filter && a.vsync == b.vsync && a.page_echo == b.page_echo &&
            a.help == b.help && a.version == b.version;
 }
 

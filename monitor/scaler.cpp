@@ -1,5 +1,3 @@
-// Nearest sampling takes the source pixel under the left (top) edge of each box pixel;
-// linear sampling blends the two around its centre, two 8-bit lanes per multiply.
 #include "monitor/scaler.h"
 
 #include <algorithm>
@@ -9,20 +7,38 @@ namespace monitor {
 
 namespace {
 
-// Nearest: the source pixel under the left (top) edge of destination pixel d. From 720
-// text columns down to 640 this leaves out the ninth, mostly blank, dot column of each
-// cell, where sampling at pixel centres would cut through the glyphs.
-int nearest_tap(int d, int dst_size, int src_size) {
-    return int(std::int64_t(d) * src_size / dst_size);
-}
-
-linear_tap linear_tap_for(int d, int dst_size, int src_size) {
+// Linear: the two source pixels around the centre of output pixel d and the weight of the
+// second, out of 256.
+scale_tap linear_tap(int d, int dst_size, int src_size) {
     const long long num = (2ll * d + 1) * src_size - dst_size;  // 2 * dst_size * position
     if (num <= 0) return {0, 0, 0};
     const int first = int(num / (2ll * dst_size));
     if (first >= src_size - 1) return {src_size - 1, src_size - 1, 0};
     const int weight = int((num % (2ll * dst_size)) * 256 / (2ll * dst_size));
     return {first, first + 1, weight};
+}
+
+scale_tap tap_for(int d, int dst_size, int src_size, scale_filter f) {
+    switch (f) {
+        case scale_filter::nearest: {
+            const int s = int(std::int64_t(d) * src_size / dst_size);
+            return {s, s, 0};
+        }
+        case scale_filter::sharp: {
+            if (dst_size < src_size) break;  // shrinking: linear
+            // The output pixel covers source positions [a, b) in units of 1/dst_size of a
+            // source pixel, at most one edge between two source pixels.
+            const std::int64_t a = std::int64_t(d) * src_size, b = a + src_size;
+            const int first = int(a / dst_size);
+            const std::int64_t edge = std::int64_t(first + 1) * dst_size;
+            if (b <= edge || first + 1 >= src_size) return {first, first, 0};
+            const int weight = int(((b - edge) * 256 + src_size / 2) / src_size);
+            return {first, first + 1, std::min(weight, 255)};
+        }
+        case scale_filter::smooth:
+            break;
+    }
+    return linear_tap(d, dst_size, src_size);
 }
 
 // Blends two pixels of four 8-bit lanes, `w` of 256 parts of b, two lanes per multiply.
@@ -39,70 +55,126 @@ std::uint32_t convert(std::uint32_t v, const pixel_layout& l) {
            l.fixed_bits;
 }
 
-}  // namespace
+template <bool packed>
+std::uint32_t out_pixel(std::uint32_t v, const pixel_layout& l) {
+    return packed ? v : convert(v, l);
+}
 
-void axis_taps::prepare(int src_size, int dst_size, bool smooth_taps) {
-    if (src == src_size && dst == dst_size && smooth == smooth_taps) return;
-    src = src_size, dst = dst_size, smooth = smooth_taps;
-    nearest.resize(std::size_t(dst));
-    linear.resize(smooth ? std::size_t(dst) : 0);
-    lo.assign(std::size_t(src), dst);
-    hi.assign(std::size_t(src), -1);
-    for (int d = 0; d < dst; ++d) {
-        int a, b;
-        if (smooth) {
-            linear[std::size_t(d)] = linear_tap_for(d, dst, src);
-            a = linear[std::size_t(d)].first, b = linear[std::size_t(d)].second;
+// One output row from source rows a and b (b weighs wy of 256).
+template <bool packed>
+void paint(const scale_axis& columns, const std::uint32_t* a, const std::uint32_t* b,
+           std::uint32_t wy, int x0, int x1, const pixel_layout& l, std::uint32_t* out) {
+    if (!columns.blends()) {
+        if (wy == 0) {
+            for (int x = x0; x <= x1; ++x) out[x] = out_pixel<packed>(a[columns.tap(x).first], l);
         } else {
-            a = b = nearest[std::size_t(d)] = nearest_tap(d, dst, src);
+            for (int x = x0; x <= x1; ++x) {
+                const std::int32_t s = columns.tap(x).first;
+                out[x] = out_pixel<packed>(blend(a[s], b[s], wy), l);
+            }
         }
-        for (int i = a; i <= b; ++i) {
-            lo[std::size_t(i)] = std::min(lo[std::size_t(i)], d);
-            hi[std::size_t(i)] = std::max(hi[std::size_t(i)], d);
-        }
-    }
-    // A source pixel that no box pixel uses (when shrinking) takes the box pixels
-    // around it, so that a range of source pixels maps to the box pixels between.
-    for (int i = src - 2; i >= 0; --i)
-        lo[std::size_t(i)] = std::min(lo[std::size_t(i)], lo[std::size_t(i + 1)]);
-    for (int i = 1; i < src; ++i)
-        hi[std::size_t(i)] = std::max(hi[std::size_t(i)], hi[std::size_t(i - 1)]);
-}
-
-template <bool identity>
-void scaler::smooth_row(const packed_image& f, int y, int x0, int x1, const pixel_layout& l,
-                        std::uint32_t* out) const {
-    const linear_tap ty = rows_.linear[std::size_t(y)];
-    const std::uint32_t* a = &f.pixels[std::size_t(ty.first) * f.width];
-    const std::uint32_t* b = &f.pixels[std::size_t(ty.second) * f.width];
-    const auto wy = std::uint32_t(ty.weight);
-    for (int x = x0; x <= x1; ++x) {
-        const linear_tap t = columns_.linear[std::size_t(x)];
-        std::uint32_t v = blend(a[t.first], a[t.second], std::uint32_t(t.weight));
-        if (wy) v = blend(v, blend(b[t.first], b[t.second], std::uint32_t(t.weight)), wy);
-        out[x] = identity ? v : convert(v, l);
-    }
-}
-
-void scaler::paint_row(const packed_image& f, int y, int x0, int x1, const pixel_layout& l,
-                       std::uint32_t* out, const std::uint32_t* above) const {
-    const bool identity = l.r_shift == 16 && l.g_shift == 8 && l.b_shift == 0 && l.fixed_bits == 0;
-    if (rows_.smooth) {
-        identity ? smooth_row<true>(f, y, x0, x1, l, out) : smooth_row<false>(f, y, x0, x1, l, out);
         return;
     }
-    const int sy = rows_.nearest[std::size_t(y)];
-    if (above && y > 0 && rows_.nearest[std::size_t(y - 1)] == sy) {
+    for (int x = x0; x <= x1; ++x) {
+        const scale_tap& t = columns.tap(x);
+        const auto wx = std::uint32_t(t.weight);
+        std::uint32_t v = wx ? blend(a[t.first], a[t.second], wx) : a[t.first];
+        if (wy) v = blend(v, wx ? blend(b[t.first], b[t.second], wx) : b[t.first], wy);
+        out[x] = out_pixel<packed>(v, l);
+    }
+}
+
+}  // namespace
+
+void scale_axis::prepare(int src_size, int dst_size, scale_filter f) {
+    src_size = std::max(src_size, 0);
+    dst_size = std::max(dst_size, 0);
+    if (src_ == src_size && dst_ == dst_size && filter_ == f && taps_.size() == std::size_t(dst_))
+        return;
+    src_ = src_size, dst_ = dst_size, filter_ = f;
+    blends_ = false;
+    taps_.assign(src_ > 0 ? std::size_t(dst_) : 0, scale_tap{});
+    lo_.assign(std::size_t(src_), dst_);
+    hi_.assign(std::size_t(src_), -1);
+    if (src_ == 0 || dst_ == 0) return;
+    for (int d = 0; d < dst_; ++d) {
+        scale_tap t = tap_for(d, dst_, src_, f);
+        if (t.weight == 0) t.second = t.first;
+        blends_ = blends_ || t.weight != 0;
+        taps_[std::size_t(d)] = t;
+        for (int i = t.first; i <= t.second; ++i) {
+            lo_[std::size_t(i)] = std::min(lo_[std::size_t(i)], d);
+            hi_[std::size_t(i)] = std::max(hi_[std::size_t(i)], d);
+        }
+    }
+    // A source pixel that no output pixel uses (when shrinking) takes the output pixels
+    // around it, so that a range of source pixels maps to the output pixels between.
+    for (int i = src_ - 2; i >= 0; --i)
+        lo_[std::size_t(i)] = std::min(lo_[std::size_t(i)], lo_[std::size_t(i + 1)]);
+    for (int i = 1; i < src_; ++i)
+        hi_[std::size_t(i)] = std::max(hi_[std::size_t(i)], hi_[std::size_t(i - 1)]);
+}
+
+column_span scale_axis::output_span(int first, int last) const {
+    first = std::max(first, 0);
+    last = std::min(last, src_ - 1);
+    if (last < first) return {};
+    const int a = lo_[std::size_t(first)], b = hi_[std::size_t(last)];
+    return a <= b ? column_span{a, b} : column_span{};
+}
+
+void scaler::prepare(int src_w, int src_h, int dst_w, int dst_h, scale_filter f) {
+    columns_.prepare(src_w, dst_w, f);
+    rows_.prepare(src_h, dst_h, f);
+}
+
+void scaler::paint_row(const packed_image& src, int y, int x0, int x1, const pixel_layout& layout,
+                       std::uint32_t* out, const std::uint32_t* above) const {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, columns_.dst() - 1);
+    if (y < 0 || y >= rows_.dst() || x1 < x0) return;
+    const scale_tap& ty = rows_.tap(y);
+    if (above && y > 0 && rows_.tap(y - 1) == ty) {
         std::memcpy(out + x0, above + x0, std::size_t(x1 - x0 + 1) * 4);
         return;
     }
-    const std::uint32_t* src = &f.pixels[std::size_t(sy) * f.width];
-    const int* tap = columns_.nearest.data();
-    if (identity) {
-        for (int x = x0; x <= x1; ++x) out[x] = src[tap[x]];
-    } else {
-        for (int x = x0; x <= x1; ++x) out[x] = convert(src[tap[x]], l);
+    const std::uint32_t* a = &src.pixels[std::size_t(ty.first) * src.width];
+    const std::uint32_t* b = &src.pixels[std::size_t(ty.second) * src.width];
+    const auto wy = std::uint32_t(ty.weight);
+    if (layout.is_packed())
+        paint<true>(columns_, a, b, wy, x0, x1, layout, out);
+    else
+        paint<false>(columns_, a, b, wy, x0, x1, layout, out);
+}
+
+void scaler::scale(const packed_image& src, std::uint32_t w, std::uint32_t h, scale_filter f,
+                   packed_image& out) {
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(std::size_t(w) * h);
+    if (src.width == 0 || src.height == 0 || w == 0 || h == 0 ||
+        src.pixels.size() < std::size_t(src.width) * src.height) {
+        std::fill(out.pixels.begin(), out.pixels.end(), 0u);
+        return;
     }
+    prepare(int(src.width), int(src.height), int(w), int(h), f);
+    const pixel_layout packed{};
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::uint32_t* row = &out.pixels[std::size_t(y) * w];
+        paint_row(src, int(y), 0, int(w) - 1, packed, row, y > 0 ? row - w : nullptr);
+    }
+}
+
+void scale(const image& src, std::uint32_t w, std::uint32_t h, scale_filter f, image& out) {
+    if (src.width == w && src.height == h) {
+        out = src;
+        return;
+    }
+    packed_image from, to;
+    if (src.rgb.size() >= std::size_t(src.width) * src.height * 3) pack(src, from);
+    scaler s;
+    s.scale(from, w, h, f, to);
+    unpack(to, out);
 }
 
 }  // namespace monitor

@@ -141,12 +141,10 @@ void gif_writer::scale_into(const monitor::image& frame, picture& out) {
         return;
     }
     monitor::pack(frame, packed_);
-    scaler_.prepare(packed_, int(w), int(h), /*smooth=*/false);
-    for (std::uint32_t y = 0; y < h; ++y) {
-        std::uint32_t* dst = &out[std::size_t(y) * w];
-        scaler_.paint_row(packed_, int(y), 0, int(w) - 1, monitor::pixel_layout{}, dst,
-                          y > 0 ? dst - w : nullptr);
-    }
+    // Nearest adds no colour: the palette stays the frame's own.
+    scaled_.pixels.swap(out);
+    scaler_.scale(packed_, w, h, monitor::scale_filter::nearest, scaled_);
+    out.swap(scaled_.pixels);
 }
 
 std::int64_t gif_writer::centiseconds(emu::picoseconds at) const {

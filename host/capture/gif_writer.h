@@ -113,7 +113,7 @@ private:
     std::vector<std::uint8_t> indices_;  // the frame's region, as table indices
     std::vector<std::uint8_t> planes_;   // red, green, blue planes for quantizing
 
-    monitor::packed_image packed_;  // the frame being added, before it is scaled
+    monitor::packed_image packed_, scaled_;  // the frame being added, and at the GIF's size
     monitor::scaler scaler_;
 
     std::uint64_t frames_written_ = 0, local_tables_ = 0;

@@ -105,6 +105,12 @@ std::string set_scale(options& o, std::string_view v) {
     return {};
 }
 
+template <scaling value>
+std::string set_filter(options& o, std::string_view) {
+    o.filter = value;
+    return {};
+}
+
 template <bool options::*flag, bool value = true>
 std::string set_flag(options& o, std::string_view) {
     o.*flag = value;
@@ -134,7 +140,8 @@ constexpr option_spec table[] = {
     {"--scale", takes::value, once, set_scale},
     {"--fullscreen", takes::nothing, once, set_flag<&options::fullscreen>},
     {"--integer-scale", takes::nothing, once, set_flag<&options::integer_scale>},
-    {"--smooth", takes::nothing, once, set_flag<&options::smooth>},
+    {"--smooth", takes::nothing, once, set_filter<scaling::smooth>},
+    {"--nearest", takes::nothing, once, set_filter<scaling::nearest>},
     {"--vsync", takes::nothing, once, set_flag<&options::vsync>},
     {"--no-page-echo", takes::nothing, once, set_flag<&options::page_echo, false>},
     {"--help", takes::nothing, once, set_flag<&options::help>},
@@ -298,10 +305,15 @@ Output (in a window as well as headless):
   --record FILE.gif         an animated GIF of the whole run
 
 Window:
-  --scale N                 start at N x 640x480, N from 1 to 16 (default 2)
+  --scale N                 start at N x 640x480, N from 1 to 16 (default: the
+                            largest 4:3 size that the screen has room for)
   --fullscreen              start fullscreen (Alt+Enter toggles)
-  --integer-scale           scale by whole multiples only
-  --smooth                  smooth the scaled picture instead of sharp pixels
+  --integer-scale           scale by whole multiples on both axes, the pair
+                            nearest 4:3 that fits
+  --nearest                 scale with plain nearest pixels, unevenly sized
+  --smooth                  scale smoothly (blurred) instead of sharp pixels;
+                            the default, sharp, gives every pixel the same
+                            size and blends only the edges between pixels
   --vsync                   show the latest frame at the monitor's own refresh
   --no-page-echo            do not copy the final page to the terminal when
                             the run ends (done only when standard output is

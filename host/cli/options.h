@@ -27,6 +27,9 @@ enum class console_mode {
     redirected,  // standard output, `--console stdout`
 };
 
+// How the window scales the picture (see monitor/scale.h).
+enum class scaling { sharp, nearest, smooth };
+
 struct screenshot_request {
     time_spec when;
     std::string path;  // ends in .png
@@ -50,10 +53,10 @@ struct options {
     std::string record_path;                      // empty: no recording; else ends in .gif
 
     // Window.
-    int scale = 2;
+    int scale = 0;  // 0: as large as the screen has room for
     bool fullscreen = false;
     bool integer_scale = false;
-    bool smooth = false;
+    scaling filter = scaling::sharp;
     bool vsync = false;
     bool page_echo = true;
 

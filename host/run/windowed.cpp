@@ -197,7 +197,9 @@ int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
     wo.scale = o.scale;
     wo.fullscreen = o.fullscreen;
     wo.integer_scale = o.integer_scale;
-    wo.smooth = o.smooth;
+    wo.filter = o.filter == scaling::smooth    ? monitor::scale_filter::smooth
+                : o.filter == scaling::nearest ? monitor::scale_filter::nearest
+                                               : monitor::scale_filter::sharp;
     wo.vsync = o.vsync;
     std::string error;
     std::unique_ptr<window> win = window::open(wo, error);
@@ -206,6 +208,7 @@ int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
                      error.c_str());
         return 2;
     }
+    if (!win->note().empty()) std::fprintf(stderr, "bbs-intro: %s\n", win->note().c_str());
     const run_result run =
         o.vsync ? run_beside_window(o, glyphs, out, *win) : run_in_window(o, glyphs, out, *win);
     if (!run.stopped && o.page_echo && console_target_for(o.console) == emu::console_target::screen)

@@ -1,6 +1,7 @@
 // Presenting: what changed is copied into the frame shown, then drawn by the window's
 // path (the surface's drawing is in window_surface.cpp).
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -8,12 +9,35 @@
 
 namespace host {
 
-rect letterbox(int window_w, int window_h, int frame_rows, bool integer_scale) {
+rect letterbox(int window_w, int window_h, int frame_w, int frame_h, bool integer_scale) {
     if (window_w <= 0 || window_h <= 0) return {};
-    int h = std::min(window_h, window_w * 3 / 4);
-    if (integer_scale && frame_rows > 0 && h >= frame_rows) h -= h % frame_rows;
+    if (integer_scale && frame_w > 0 && frame_h > 0) {
+        if (const whole_factors f = integer_factors(window_w, window_h, frame_w, frame_h); f.x) {
+            const int w = f.x * frame_w, h = f.y * frame_h;
+            return {(window_w - w) / 2, (window_h - h) / 2, w, h};
+        }
+    }
+    const int h = std::min(window_h, window_w * 3 / 4);
     const int w = std::min(window_w, (4 * h + 1) / 3);
     return {(window_w - w) / 2, (window_h - h) / 2, w, h};
+}
+
+whole_factors integer_factors(int box_w, int box_h, int frame_w, int frame_h) {
+    if (frame_w <= 0 || frame_h <= 0) return {};
+    // How far a pair's shape is from 4:3, as the log of the ratio of the two shapes.
+    const auto off = [&](int x, int y) {
+        return std::abs(std::log(3.0 * x * frame_w / (4.0 * y * frame_h)));
+    };
+    double nearest = 1e9;
+    for (int y = 1; y * frame_h <= box_h; ++y)
+        for (int x = 1; x * frame_w <= box_w; ++x) nearest = std::min(nearest, off(x, y));
+    // Among the pairs as near as that (within 5 % of the shape), the largest.
+    const double as_near = nearest + std::log(1.05);
+    whole_factors best;
+    for (int y = 1; y * frame_h <= box_h; ++y)
+        for (int x = 1; x * frame_w <= box_w; ++x)
+            if (off(x, y) <= as_near && (best.x == 0 || x * y > best.x * best.y)) best = {x, y};
+    return best;
 }
 
 void window::present(const monitor::packed_image& frame,
@@ -96,8 +120,9 @@ void window::state::draw_accelerated(bool only_changes) {
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                     int(shown.width), int(shown.height));
         if (!texture) return;
-        SDL_SetTextureScaleMode(texture,
-                                options.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(texture, options.filter == monitor::scale_filter::smooth
+                                             ? SDL_ScaleModeLinear
+                                             : SDL_ScaleModeNearest);
         texture_w = shown.width;
         texture_h = shown.height;
         only_changes = false;
@@ -114,18 +139,47 @@ void window::state::draw_accelerated(bool only_changes) {
     }
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-    const rect box = letterbox(out_w, out_h, int(shown.height), options.integer_scale);
+    const rect box =
+        letterbox(out_w, out_h, int(shown.width), int(shown.height), options.integer_scale);
     const SDL_Rect dst{box.x, box.y, box.w, box.h};
+    SDL_Texture* from = texture;
+    if (options.filter == monitor::scale_filter::sharp) from = sharp_stage(box);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    SDL_RenderCopy(renderer, from, nullptr, &dst);
     SDL_RenderPresent(renderer);
     if (options.vsync) wait_refresh();
+}
+
+// Sharp on the GPU: the frame blown up by whole multiples (nearest) to at least the box's
+// size, in a texture of its own, which is then drawn linearly down into the box: only the
+// box pixels on an edge between two frame pixels blend, as on the surface path. A box of
+// whole multiples needs no stage; without render targets the picture stays nearest.
+SDL_Texture* window::state::sharp_stage(const rect& box) {
+    const int fw = int(shown.width), fh = int(shown.height);
+    const int kx = std::max(1, (box.w + fw - 1) / fw), ky = std::max(1, (box.h + fh - 1) / fh);
+    if (kx * fw == box.w && ky * fh == box.h) return texture;
+    if (!SDL_RenderTargetSupported(renderer)) return texture;
+    const int w = kx * fw, h = ky * fh;
+    if (!stage || stage_w != w || stage_h != h) {
+        if (stage) SDL_DestroyTexture(stage);
+        stage = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!stage) return texture;
+        SDL_SetTextureScaleMode(stage, SDL_ScaleModeLinear);
+        stage_w = w;
+        stage_h = h;
+    }
+    SDL_SetRenderTarget(renderer, stage);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    return stage;
 }
 
 bool window::fullscreen() const { return SDL_GetWindowFlags(s_->win) & SDL_WINDOW_FULLSCREEN; }
 
 render_path window::path() const { return s_->path; }
+
+const std::string& window::note() const { return s_->note; }
 
 std::string window::renderer_name() const {
     if (!s_->renderer) return "surface";

@@ -23,6 +23,7 @@
 
 #include "host/window/sdl_keys.h"
 #include "monitor/live_raster.h"
+#include "monitor/scaler.h"
 
 namespace host {
 
@@ -34,11 +35,11 @@ enum class render_path {
 
 struct window_options {
     std::string title = "bbs-intro";
-    int scale = 2;               // starting size: scale x 640 x 480, reduced to fit the screen
+    int scale = 0;               // starting size: scale x 640 x 480; 0: as large as fits
     bool fullscreen = false;     // desktop-sized fullscreen; Alt+Enter toggles
-    bool integer_scale = false;  // each frame row gets the same whole number of window rows
-    bool smooth = false;         // bilinear instead of nearest-neighbour sampling
-    bool vsync = false;          // present() waits for the host's refresh
+    bool integer_scale = false;  // whole multiples of the frame on both axes
+    monitor::scale_filter filter = monitor::scale_filter::sharp;
+    bool vsync = false;  // present() waits for the host's refresh
     render_path path = render_path::automatic;
 };
 
@@ -53,10 +54,30 @@ struct rect {
     bool operator==(const rect&) const = default;
 };
 
-// Where a frame of `frame_rows` rows goes in a window of the given size: the largest 4:3
-// box that fits, centred. With `integer_scale`, the box's height is the largest whole
-// multiple of frame_rows that fits (its width still 4:3), unless not even one does.
-rect letterbox(int window_w, int window_h, int frame_rows, bool integer_scale);
+// The size a window opens at on a screen whose usable area (without panels and docks) is
+// usable_w x usable_h: scale x 640 x 480 when that fits, else the largest multiple of
+// 80 x 60 that does (`reduced` when a scale was asked for). Scale 0 asks for the largest.
+// An unknown area (0 x 0) takes the scale as it is, or 640 x 480.
+struct window_size {
+    int w = 0, h = 0;
+    bool reduced = false;
+    bool operator==(const window_size&) const = default;
+};
+window_size starting_size(int scale, int usable_w, int usable_h);
+
+// Where a frame_w x frame_h frame goes in a window of the given size: the largest 4:3 box
+// that fits, centred. With `integer_scale`, a box of whole multiples of the frame on both
+// axes (integer_factors), unless not even one frame fits.
+rect letterbox(int window_w, int window_h, int frame_w, int frame_h, bool integer_scale);
+
+// The whole factors (x, y) for a frame in a box: of the pairs that fit, those whose shape
+// is nearest to 4:3 (within 5 % of the nearest), and of those the largest. {0, 0} when
+// not even one frame fits.
+struct whole_factors {
+    int x = 0, y = 0;
+    bool operator==(const whole_factors&) const = default;
+};
+whole_factors integer_factors(int box_w, int box_h, int frame_w, int frame_h);
 
 class window {
 public:
@@ -83,7 +104,10 @@ public:
     window_events poll(int wait_ms = 0);
 
     bool fullscreen() const;
-    render_path path() const;           // accelerated or surface, as chosen at open
+    render_path path() const;  // accelerated or surface, as chosen at open
+    // What the user should hear about the window once, e.g. that --scale was too large for
+    // the screen; "" when nothing.
+    const std::string& note() const;
     std::string renderer_name() const;  // e.g. "opengl", or "surface"
 
     struct state;  // SDL objects and what was shown: host/window/window_state.h

@@ -21,7 +21,10 @@ struct window::state {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::uint32_t texture_w = 0, texture_h = 0;
+    SDL_Texture* stage = nullptr;  // sharp scaling's whole-multiple picture
+    int stage_w = 0, stage_h = 0;
     render_path path = render_path::surface;
+    std::string note;  // said once when the window opens
 
     monitor::packed_image shown;  // the frame last presented
     bool have_shown = false;
@@ -45,6 +48,7 @@ struct window::state {
     window_clock::time_point last_refresh{};
 
     ~state() {
+        if (stage) SDL_DestroyTexture(stage);
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (win) SDL_DestroyWindow(win);
@@ -55,6 +59,7 @@ struct window::state {
     void draw(bool only_changes);
     void draw_surface(bool only_changes);
     void draw_accelerated(bool only_changes);
+    SDL_Texture* sharp_stage(const rect& box);
     void paint_box(std::uint32_t* origin, int pitch_px, const monitor::pixel_layout& l);
     void forget_box_rows();
     void collect_rects(const rect& box);

@@ -60,7 +60,8 @@ void window::state::draw_surface(bool only_changes) {
         last_surface_w = surface->w;
         last_surface_h = surface->h;
     }
-    const rect box = letterbox(surface->w, surface->h, int(shown.height), options.integer_scale);
+    const rect box = letterbox(surface->w, surface->h, int(shown.width), int(shown.height),
+                               options.integer_scale);
     if (box.w <= 0 || box.h <= 0) {
         if (!only_changes) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -68,7 +69,7 @@ void window::state::draw_surface(bool only_changes) {
         }
         return;
     }
-    painter.prepare(shown, box.w, box.h, options.smooth);
+    painter.prepare(int(shown.width), int(shown.height), box.w, box.h, options.filter);
     if (box_changed.size() != std::size_t(box.h))
         box_changed.assign(std::size_t(box.h), monitor::row_change{});
     if (!only_changes) {
@@ -97,10 +98,10 @@ bool window::state::note_changed_box_pixels() {
     for (std::size_t sy = 0; sy < shown_changed.size(); ++sy) {
         const monitor::row_change& parts = shown_changed[sy];
         if (parts.empty()) continue;
-        const monitor::column_span rows = painter.rows().box_pixels(int(sy), int(sy));
+        const monitor::column_span rows = painter.rows().output_span(int(sy), int(sy));
         for (int i = 0; i < parts.count; ++i) {
             const monitor::column_span cols =
-                painter.columns().box_pixels(parts.runs[i].first, parts.runs[i].last);
+                painter.columns().output_span(parts.runs[i].first, parts.runs[i].last);
             if (cols.empty()) continue;
             for (int y = rows.first; y <= rows.last; ++y) {
                 monitor::row_change& box_row = box_changed[std::size_t(y)];

@@ -43,8 +43,9 @@ TEST(options, no_arguments_give_a_window_with_the_default_script) {
     EXPECT_TRUE(o.screenshots.empty());
     EXPECT_TRUE(o.frames_dir.empty());
     EXPECT_TRUE(o.record_path.empty());
-    EXPECT_EQ(o.scale, 2);
-    EXPECT_FALSE(o.fullscreen || o.integer_scale || o.smooth || o.vsync || o.help || o.version);
+    EXPECT_EQ(o.scale, 0);
+    EXPECT_EQ(o.filter, host::scaling::sharp);
+    EXPECT_FALSE(o.fullscreen || o.integer_scale || o.vsync || o.help || o.version);
     EXPECT_TRUE(o.page_echo);
 }
 
@@ -98,9 +99,11 @@ TEST(options, good_command_lines) {
         {{"--scale=16"}, [](const options& o) { EXPECT_EQ(o.scale, 16); }},
         {{"--fullscreen", "--integer-scale", "--smooth", "--vsync", "--no-page-echo"},
          [](const options& o) {
-             EXPECT_TRUE(o.fullscreen && o.integer_scale && o.smooth && o.vsync);
+             EXPECT_TRUE(o.fullscreen && o.integer_scale && o.vsync);
+             EXPECT_EQ(o.filter, host::scaling::smooth);
              EXPECT_FALSE(o.page_echo);
          }},
+        {{"--nearest"}, [](const options& o) { EXPECT_EQ(o.filter, host::scaling::nearest); }},
         // Help and version stop the parse: what follows is not looked at.
         {{"--help", "--bogus"}, [](const options& o) { EXPECT_TRUE(o.help); }},
         {{"-h"}, [](const options& o) { EXPECT_TRUE(o.help); }},
@@ -184,6 +187,7 @@ TEST(options, help_documents_every_option_the_grammars_and_the_default) {
                              "--fullscreen",
                              "--integer-scale",
                              "--smooth",
+                             "--nearest",
                              "--vsync",
                              "--no-page-echo",
                              "--help",

@@ -15,28 +15,71 @@ using host::rect;
 
 TEST(letterbox, keeps_4_to_3_centred_with_bars) {
     struct case_ {
-        int w, h, rows;
+        int w, h, frame_w, frame_h;
         bool integer;
         rect want;
     };
     const case_ cases[] = {
-        {640, 480, 200, false, {0, 0, 640, 480}},
-        {1280, 960, 400, false, {0, 0, 1280, 960}},
-        {800, 480, 200, false, {80, 0, 640, 480}},  // wide: bars left and right
-        {640, 600, 400, false, {0, 60, 640, 480}},  // tall: bars above and below
-        {1920, 1080, 200, false, {240, 0, 1440, 1080}},
-        {641, 481, 200, false, {0, 0, 640, 480}},
-        {101, 100, 200, false, {0, 12, 100, 75}},
-        {640, 480, 200, true, {53, 40, 533, 400}},  // 2 lines a row
-        {640, 480, 400, true, {53, 40, 533, 400}},
-        {1920, 1080, 200, true, {293, 40, 1333, 1000}},  // 5 lines a row
-        {1920, 1080, 400, true, {426, 140, 1067, 800}},
-        {300, 225, 400, true, {0, 0, 300, 225}},  // not even one line a row: just fit
-        {0, 480, 200, false, {}},
+        {640, 480, 320, 200, false, {0, 0, 640, 480}},
+        {1280, 960, 720, 400, false, {0, 0, 1280, 960}},
+        {800, 480, 320, 200, false, {80, 0, 640, 480}},  // wide: bars left and right
+        {640, 600, 720, 400, false, {0, 60, 640, 480}},  // tall: bars above and below
+        {1920, 1080, 320, 200, false, {240, 0, 1440, 1080}},
+        {641, 481, 320, 200, false, {0, 0, 640, 480}},
+        {101, 100, 320, 200, false, {0, 12, 100, 75}},
+        // Whole multiples on both axes: see integer_factors.
+        {640, 480, 320, 200, true, {0, 40, 640, 400}},
+        {1280, 960, 320, 200, true, {160, 80, 960, 800}},
+        {1920, 1080, 320, 200, true, {320, 40, 1280, 1000}},
+        {1920, 1080, 720, 400, true, {240, 140, 1440, 800}},
+        {300, 225, 720, 400, true, {0, 0, 300, 225}},  // not even one frame fits: just fit
+        {0, 480, 320, 200, false, {}},
     };
     for (const case_& c : cases)
-        EXPECT_EQ(host::letterbox(c.w, c.h, c.rows, c.integer), c.want)
-            << c.w << "x" << c.h << " rows " << c.rows << (c.integer ? " integer" : "");
+        EXPECT_EQ(host::letterbox(c.w, c.h, c.frame_w, c.frame_h, c.integer), c.want)
+            << c.w << "x" << c.h << " frame " << c.frame_w << "x" << c.frame_h
+            << (c.integer ? " integer" : "");
+}
+
+TEST(integer_factors, the_pair_nearest_4_to_3_that_fits_and_the_largest_as_near) {
+    struct case_ {
+        int w, h, frame_w, frame_h;
+        host::whole_factors want;
+    };
+    const case_ cases[] = {
+        {640, 480, 320, 200, {2, 2}},     // 1.6 beats 0.8; of the two at 1.6 the larger
+        {1280, 960, 320, 200, {3, 4}},    // 960 x 800, 1.2
+        {1600, 1200, 320, 200, {5, 6}},   // exactly 4:3
+        {1920, 1080, 320, 200, {4, 5}},   // 1280 x 1000, 1.28
+        {3840, 2160, 320, 200, {8, 10}},  // 2560 x 2000 is as near (1.28) as 1600 x 1200
+        {1280, 960, 720, 400, {1, 1}},    // 720 x 800 would be 0.9
+        {2160, 1620, 720, 400, {3, 4}},  {719, 400, 720, 400, {0, 0}},
+    };
+    for (const case_& c : cases)
+        EXPECT_EQ(host::integer_factors(c.w, c.h, c.frame_w, c.frame_h), c.want)
+            << c.w << "x" << c.h << " frame " << c.frame_w << "x" << c.frame_h;
+}
+
+TEST(starting_size, the_largest_4_to_3_that_fits_or_the_scale_asked_for) {
+    struct case_ {
+        int scale, usable_w, usable_h;
+        host::window_size want;
+    };
+    const case_ cases[] = {
+        {0, 1366, 768, {960, 720, false}},
+        {0, 1366, 700, {880, 660, false}},  // a panel takes some height
+        {0, 1280, 1024, {1280, 960, false}},
+        {0, 1920, 1080, {1440, 1080, false}},
+        {1, 1366, 768, {640, 480, false}},
+        {2, 1366, 768, {960, 720, true}},  // too large: says so
+        {16, 1280, 1024, {1280, 960, true}},
+        {0, 100, 50, {80, 60, false}},  // never smaller than 80 x 60
+        {0, 0, 0, {640, 480, false}},   // a screen of unknown size
+        {3, 0, 0, {1920, 1440, false}},
+    };
+    for (const case_& c : cases)
+        EXPECT_EQ(host::starting_size(c.scale, c.usable_w, c.usable_h), c.want)
+            << "scale " << c.scale << " on " << c.usable_w << "x" << c.usable_h;
 }
 
 monitor::image picture(std::uint32_t w, std::uint32_t h,
