@@ -7,7 +7,8 @@ nm="$1"
 IFS=: read -r -a objects <<<"$2"
 [ ${#objects[@]} -gt 0 ] || { echo "no objects given"; exit 1; }
 bad=$("$nm" -uC "${objects[@]}" | sed -n 's/^ *U //p' | sort -u |
-  grep -Ev '^(pc|gfx|palette|intro)::|^(memcpy|memmove|memset|rand|sin)$' || true)
+  grep -Ev '^(pc|gfx|palette|intro)::|^(memcpy|memmove|memset|rand|sin)$' |
+  grep -Ev '^__(asan|ubsan|sanitizer)_' || true)  # what the sanitizers add to every object
 if [ -n "$bad" ]; then
   echo "the program calls outside the seam:"
   echo "$bad"
