@@ -63,8 +63,8 @@ void machine::state::start_display() {
     const std::uint64_t number = frames_started++;
     const picoseconds start = boundary;
     for (auto it = frame_keys.begin(); it != frame_keys.end() && it->first <= number;) {
-        keys.schedule(start, it->second.first, true);
-        keys.schedule(start + it->second.second, it->second.first, false);
+        schedule_key(start, it->second.first, true);
+        schedule_key(start + it->second.second, it->second.first, false);
         it = frame_keys.erase(it);
     }
     current_recorded = bool(frame_sink);
@@ -189,7 +189,6 @@ void machine::set_bus_log(std::function<void(const bus_event&)> log) {
 void machine::reset() {
     if (logged == s_) set_bus_log(nullptr);
     *s_ = state{};
-    s_->keys.reset();
     std::fill_n(linear({0xA000, 0}), 0x20000, std::uint8_t(0));
     // Power-on: DOS has left the machine in text mode at time zero.
     s_->load_mode_defaults(0x03);
@@ -213,7 +212,7 @@ void machine::set_deadline(picoseconds at, std::function<void()> on_deadline) {
 }
 
 void machine::schedule_key(picoseconds at, key k, bool down) {
-    s_->keys.schedule(std::max(at, s_->now), k, down);
+    s_->schedule_key(std::max(at, s_->now), k, down);
 }
 
 void machine::schedule_key_at_frame(std::uint64_t frame_number, key k, picoseconds hold) {
@@ -250,15 +249,9 @@ std::uint64_t machine::frames_completed() const { return s_->frames_completed; }
 void machine::dac_entry(std::uint8_t index, std::uint8_t rgb[3]) const {
     for (int i = 0; i < 3; ++i) rgb[i] = s_->colours.entries[3 * index + i];
 }
-std::uint8_t machine::keyboard_port() const {
-    s_->keyboard_to_now();
-    return s_->keys.data_port();
-}
-std::size_t machine::keystrokes_waiting() const {
-    s_->keyboard_to_now();
-    return s_->keys.keystrokes();
-}
-bool machine::interrupts_enabled() const { return s_->interrupts; }
+std::uint8_t machine::keyboard_port() const { return s_->keyboard_now().data_port(); }
+std::size_t machine::keystrokes_waiting() const { return s_->keyboard_now().keystrokes(); }
+bool machine::interrupts_enabled() const { return s_->interrupts(); }
 std::uint8_t machine::cursor_row() const { return s_->cursor.row; }
 std::uint8_t machine::cursor_col() const { return s_->cursor.col; }
 

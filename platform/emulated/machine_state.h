@@ -28,8 +28,6 @@ struct machine::state {
     picoseconds now = 0;
     crt beam;
     dac colours;
-    keyboard keys;
-    bool interrupts = true;
     std::uint8_t mode = 0x03;
     text_state text;
     cursor_pos cursor;
@@ -66,7 +64,21 @@ struct machine::state {
     void start_mode(std::uint8_t new_mode);
     void load_mode_defaults(std::uint8_t new_mode);
     void start_beam(picoseconds epoch);
-    void keyboard_to_now() { keys.advance_to(now, interrupts); }
+    // The keyboard and the interrupt flag, only through these. Every look at the keyboard
+    // first brings it up to the clock, under the flag as it has been since the last look,
+    // so no access can see it behind the time; the flag changes only after such a look.
+    // Keys go in without one: the keyboard runs a time it has passed as now.
+    const keyboard& keyboard_now() {
+        keys_.advance_to(now, interrupts_);
+        return keys_;
+    }
+    void schedule_key(picoseconds at, key k, bool down) { keys_.schedule(at, k, down); }
+    bool interrupts() const { return interrupts_; }
+    void set_interrupts(bool on) {
+        keyboard_now();
+        interrupts_ = on;
+        if (on) keys_.interrupts_enabled_at(now);  // a byte waiting for IRQ 1 is taken now
+    }
     void spend(picoseconds cost) {
         now += cost;
         at_now();
@@ -87,6 +99,10 @@ struct machine::state {
     }
     // After a sink or the deadline: leaves the run when the host asked for that.
     void stop_if_asked();
+
+private:
+    keyboard keys_;
+    bool interrupts_ = true;
 };
 
 }  // namespace emu

@@ -34,8 +34,7 @@ std::uint8_t machine::in8(std::uint16_t port) {
             v = s.beam.status(s.now);
             break;
         case pc::ports::keyboard_data:
-            s.keyboard_to_now();
-            v = s.keys.data_port();
+            v = s.keyboard_now().data_port();
             break;
         case pc::ports::pel_mask:
             v = s.colours.pel_mask;
@@ -118,8 +117,7 @@ std::uint8_t machine::in8_until(std::uint16_t port, std::uint8_t mask, std::uint
         if ((v & mask) == want) return v;
         if (port == pc::ports::keyboard_data && reads > 0) {
             // Port 60h changes only when the keyboard delivers a byte: skip to that read.
-            s.keyboard_to_now();
-            const picoseconds next = s.keys.next_event();
+            const picoseconds next = s.keyboard_now().next_event();
             if (next == never) endless_wait(port);
             if (next > s.now) s.now = read_at_or_after(s.now, next, timing::port_read);
             s.at_now();
@@ -149,15 +147,12 @@ std::uint16_t machine::in16_until(std::uint16_t port, std::uint16_t mask, std::u
 
 void machine::cli() {
     s_->at_now();
-    s_->keyboard_to_now();
-    s_->interrupts = false;
+    s_->set_interrupts(false);
 }
 
 void machine::sti() {
     s_->at_now();
-    s_->keyboard_to_now();
-    s_->interrupts = true;
-    s_->keys.interrupts_enabled_at(s_->now);
+    s_->set_interrupts(true);
 }
 
 void machine::set_video_mode(std::uint8_t mode) {
@@ -205,8 +200,7 @@ void machine::console_write(std::string_view bytes) {
 bool machine::key_available() {
     state& s = *s_;
     s.at_now();
-    s.keyboard_to_now();
-    const bool waiting = s.keys.keystroke_waiting();
+    const bool waiting = s.keyboard_now().keystroke_waiting();
     s.log(bus_event::kind::bios, 0x16, 0x0100);
     s.spend(timing::bios_key_check);
     return waiting;

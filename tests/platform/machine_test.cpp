@@ -220,6 +220,39 @@ TEST_F(machine_test, delays_advance_the_clock_and_reach_the_deadline) {
     EXPECT_EQ(m().now(), 5 * timing::ps_per_ms);
 }
 
+// Every look at the keyboard sees it at the machine's time, to the picosecond: a key
+// pressed at 5 ms is on port 60h and in the BIOS buffer in the read made at 5 ms, and a
+// byte that arrives while interrupts are off waits for STI.
+TEST_F(machine_test, the_keyboard_is_up_to_the_clock_at_every_look) {
+    m().schedule_key(5 * timing::ps_per_ms, {0x1E, false}, true);  // A
+    pc::delay_ms(4);
+    EXPECT_EQ(m().keyboard_port(), 0x00);
+    EXPECT_EQ(m().keystrokes_waiting(), 0u);
+    pc::delay_ms(1);
+    ASSERT_EQ(m().now(), 5 * timing::ps_per_ms);
+    EXPECT_EQ(m().keyboard_port(), 0x1E);
+    EXPECT_EQ(m().keystrokes_waiting(), 1u);
+    EXPECT_EQ(pc::in8(0x60), 0x1E);
+    EXPECT_TRUE(pc::key_available());
+
+    m().reset();
+    pc::disable_interrupts();
+    m().schedule_key(2 * timing::ps_per_ms, {0x1E, false}, true);
+    pc::delay_ms(2);
+    EXPECT_EQ(m().keyboard_port(), 0x1E);
+    EXPECT_EQ(m().keystrokes_waiting(), 0u) << "no IRQ 1 with interrupts off";
+    pc::enable_interrupts();
+    EXPECT_EQ(m().keystrokes_waiting(), 1u) << "taken at STI";
+
+    // A byte that arrived before a CLI nobody looked at the keyboard in between was still
+    // taken while interrupts were on.
+    m().reset();
+    m().schedule_key(2 * timing::ps_per_ms, {0x1E, false}, true);
+    pc::delay_ms(3);
+    pc::disable_interrupts();
+    EXPECT_EQ(m().keystrokes_waiting(), 1u);
+}
+
 // A program that waits for retraces until it is stopped, and one that returns.
 int wait_forever() {
     for (;;) {
