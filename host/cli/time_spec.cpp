@@ -61,10 +61,12 @@ parsed<time_spec> read_moment(std::string_view text, bool frames_allowed) {
         return {time_spec::at_frame(n), {}};
     }
 
-    const auto unit_at =
-        std::find_if(text.begin(), text.end(), [](char c) { return !is_digit(c) && c != '.'; });
-    const std::string_view number(text.begin(), unit_at);
-    const std::string_view unit(unit_at, text.end());
+    // By position, not by iterator pair: emscripten's libc++ lacks that C++20 constructor.
+    const std::size_t unit_at = std::size_t(
+        std::find_if(text.begin(), text.end(), [](char c) { return !is_digit(c) && c != '.'; }) -
+        text.begin());
+    const std::string_view number = text.substr(0, unit_at);
+    const std::string_view unit = text.substr(unit_at);
     if (number.empty()) return {{}, "expected a number"};
     if (unit.empty())
         return {
