@@ -1,0 +1,41 @@
+#include "monitor/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// An 80-column page of `rows` rows, blank but for `text` written from (row, col), every
+// attribute byte set so that a mix-up of the two bytes shows.
+std::vector<std::uint8_t> page(int rows, int row, int col, const std::string& text) {
+    std::vector<std::uint8_t> cells(std::size_t(rows) * 160);
+    for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x4E;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        cells[2 * (std::size_t(row) * 80 + std::size_t(col) + i)] = std::uint8_t(text[i]);
+    return cells;
+}
+
+TEST(TextAsUtf8, KeepsLeadingBlanksAndDropsTrailingOnes) {
+    const auto cells = page(3, 1, 4, "ab c");
+    EXPECT_EQ(monitor::text_as_utf8(cells, 3), "\n    ab c\n\n");
+    EXPECT_EQ(monitor::text_as_utf8(cells, 2), "\n    ab c\n");
+    EXPECT_EQ(monitor::text_as_utf8(cells, 0), "");
+    EXPECT_EQ(monitor::text_as_utf8(cells, 5), "\n    ab c\n\n") << "rows past the page";
+}
+
+TEST(TextAsUtf8, DrawsCp437AsTheScreenFontDoes) {
+    // 00h is blank like a space; 01h is the smiley (3 bytes); DBh the full block; E1h sharp s
+    // (2 bytes); a trailing 00h counts as blank.
+    auto cells = page(1, 0, 0, std::string("A\0\x01\xDB\xE1", 5));
+    cells[2 * 79] = 0;
+    EXPECT_EQ(monitor::text_as_utf8(cells, 1), "A \u263A\u2588\u00DF\n");
+}
+
+TEST(TextAsUtf8, AFullRowKeepsItsLastColumn) {
+    const std::string row(80, 'x');
+    EXPECT_EQ(monitor::text_as_utf8(page(1, 0, 0, row), 1), row + "\n");
+}
+
+}  // namespace
