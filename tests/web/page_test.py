@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""The page as a visitor meets it, served over HTTP from the web build's page/ folder (the
+program, its WebAssembly and the gzip font fetched and inflated by the page):
+
+- real key presses: Space ends the scene, the text page comes up, Esc ends the program
+  and its page stays below the picture, as a terminal keeps it;
+- URL parameters the command line's parsers refuse are reported on the page, by name.
+
+    page_test.py --page-dir build-web/page
+"""
+import argparse
+import functools
+import http.server
+import os
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+STATE = "document.documentElement.dataset.state"
+FINISHED = f"['ended', 'halted', 'failed'].includes({STATE}) && {STATE}"
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}/"
+
+
+def check(condition, message, failures):
+    print(("ok   " if condition else "FAIL ") + message)
+    if not condition:
+        failures.append(message)
+
+
+def real_keys(page, base, failures):
+    page.navigate(base)
+    page.wait_for(f"{STATE} === 'running'")
+    check(page.evaluate("document.getElementById('hint').hidden") is False and
+          "press any key" in page.evaluate("document.getElementById('hint').textContent"),
+          "before a key the page says: press any key", failures)
+    check(page.evaluate("document.documentElement.dataset.mode") == "graphics",
+          "the scene is in the 320 x 200 mode", failures)
+    time.sleep(0.5)  # into the scene's animation
+    page.tap("Space", " ", 32)
+    page.wait_for("document.documentElement.dataset.mode === 'text'", timeout=10)
+    check(page.state() == "running", "Space ends the scene and the text page comes up", failures)
+    time.sleep(0.3)
+    check(page.evaluate("document.getElementById('page').hidden"),
+          "no page text below the picture while the program runs", failures)
+    page.tap("Escape", "Escape", 27)
+    check(page.wait_for(FINISHED, timeout=10) == "ended", "Esc ends the program", failures)
+    text = page.evaluate("document.getElementById('page').hidden ? '' : document.getElementById('page').textContent")
+    check("Jovreharbourne" in text and "sysops" in text and len(text.splitlines()) == 20,
+          "the page text stays below the picture, 20 rows", failures)
+    check(page.evaluate("document.documentElement.dataset.status") == "0", "exit status 0", failures)
+    # Paced, not run flat out: about 70 frames a second (loosely, for a busy machine).
+    rate = page.evaluate("Module.stats.frames / ((performance.now() - Module.stats.firstFrameMs) / 1000)")
+    check(30 < rate < 75, f"frames come at the monitor's rate ({rate:.1f} a second)", failures)
+
+
+BAD_PARAMETERS = [
+    ('keys=space@8s,nokey@9s', 'bbs-intro: keys: key script entry 2 "nokey@9s": unknown key'),
+    ("keys=space", "bbs-intro: keys: "),
+    ("stop=soon", "bbs-intro: stop: "),
+    ("stop=12", "bbs-intro: stop: "),
+    ("pace=slow", 'bbs-intro: pace: "slow" is not real or fast'),
+]
+
+
+def bad_parameters(page, base, failures):
+    for query, expected in BAD_PARAMETERS:
+        page.navigate(base + "?" + query)
+        state = page.wait_for(FINISHED)
+        error = page.evaluate("document.getElementById('error').textContent")
+        check(state == "failed" and error.startswith(expected),
+              f"?{query} is refused: {error!r}", failures)
+
+
+def held_key_and_plus(page, base, failures):
+    # "+" is a hold, not a space: Esc held from 5 s for 2 s; the run ends, and stop= after
+    # the end still halts on the page left behind.
+    page.navigate(base + "?keys=space@1s,esc@3s+2s&stop=6s&pace=fast")
+    state = page.wait_for(f"{STATE} === 'halted' && {STATE}")
+    check(state == "halted" and not page.evaluate("document.getElementById('page').hidden"),
+          "keys= takes a held key with a plain +, and stop= after the end halts", failures)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page-dir", required=True)
+    parser.add_argument("--chromium")
+    args = parser.parse_args()
+    if not os.path.exists(os.path.join(args.page_dir, "bbs-intro.wasm")):
+        sys.exit(f"no page in {args.page_dir}: build the web page first "
+                 "(cmake --preset web && cmake --build --preset web)")
+    server, base = serve(args.page_dir)
+    failures = []
+    try:
+        with browser.Browser(args.chromium) as chromium:
+            page = chromium.new_page(1000, 900)
+            real_keys(page, base, failures)
+            bad_parameters(page, base, failures)
+            held_key_and_plus(page, base, failures)
+    finally:
+        server.shutdown()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
