@@ -34,7 +34,8 @@ box canvas_image::update(const monitor::packed_image& picture,
         if (c.empty()) continue;
         for (int i = 0; i < c.count; ++i) {
             const std::int32_t first = std::max<std::int32_t>(c.runs[i].first, 0);
-            const std::int32_t last = std::min<std::int32_t>(c.runs[i].last, std::int32_t(width_) - 1);
+            const std::int32_t last =
+                std::min<std::int32_t>(c.runs[i].last, std::int32_t(width_) - 1);
             if (last < first) continue;
             const std::size_t at = y * width_ + std::size_t(first);
             convert(&picture.pixels[at], std::size_t(last - first + 1), &rgba_[at * 4]);

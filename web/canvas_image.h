@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "monitor/live_raster.h"
 #include "monitor/raster.h"
 
 namespace web {

@@ -35,7 +35,7 @@
 // The URL parameter's length, or -1 when it is absent; with room, its text copied to `out`.
 EM_JS(int, js_url_param, (const char* name, char* out, int room), {
     var v = Module.urlParams[UTF8ToString(name)];
-    if (v === undefined) return -1;
+    if (v == null) return -1;  // absent (undefined)
     if (room > 0) stringToUTF8(v, out, room);
     return lengthBytesUTF8(v);
 });
@@ -53,7 +53,8 @@ EM_JS(int, js_next_key, (char* code, int room), {
     return k.down ? 1 : 0;
 });
 EM_JS(void, js_failed, (const char* message), { Module.failed(UTF8ToString(message)); });
-EM_JS(void, js_ended, (int status, const char* page), { Module.ended(status, UTF8ToString(page)); });
+EM_JS(void, js_ended, (int status, const char* page),
+      { Module.ended(status, UTF8ToString(page)); });
 // Back to the event loop and straight on, with none of the clamping of a chain of timers.
 EM_ASYNC_JS(void, js_yield, (), {
     await new Promise(function(resolve) {
@@ -62,13 +63,12 @@ EM_ASYNC_JS(void, js_yield, (), {
         channel.port2.postMessage(0);
     });
 });
-EM_ASYNC_JS(void, js_sleep_ms, (double ms), {
-    await new Promise(function(resolve) { setTimeout(resolve, ms); });
-});
+EM_ASYNC_JS(void, js_sleep_ms, (double ms),
+            { await new Promise(function(resolve) { setTimeout(resolve, ms); }); });
 // The page stops where the URL asked: the program's stack stays unwound for good.
 EM_ASYNC_JS(void, js_halt, (), {
     Module.halted();
-    await new Promise(function() {});
+    await new Promise(function(){});
 });
 
 namespace {
@@ -192,7 +192,9 @@ int main() {
     }
     m.set_frame_sink([](const emu::frame& f) { run->on_frame(f); });
 
-    const int status = intro::main();
+    // Nothing here asks the machine to stop (that unwinds with an exception, and the page is
+    // built without them): a stop leaves the program waiting in the sink for good.
+    const int status = m.run(intro::main).value_or(0);
     js_ended(status, page_text().c_str());
 
     // DOS is back and the page stays on the monitor: a frame or two more, so that the canvas

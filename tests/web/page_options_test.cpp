@@ -48,11 +48,13 @@ TEST(page_options, a_refused_value_is_named_by_its_parameter) {
         {"space", nullopt, nullopt, "keys: key script entry 1 \"space\": no \"@\" before the time"},
         {"space@8s,,esc@9s", nullopt, nullopt, "keys: key script entry 2 is empty"},
         {nullopt, "", nullopt, "stop: bad time \"\": empty"},
-        {nullopt, "12", nullopt, "stop: bad time \"12\": no unit (s, ms, or f before a frame number)"},
+        {nullopt, "12", nullopt,
+         "stop: bad time \"12\": no unit (s, ms, or f before a frame number)"},
         {nullopt, nullopt, "", "pace: \"\" is not real or fast"},
         {nullopt, nullopt, "Fast", "pace: \"Fast\" is not real or fast"},
         // The first bad one is the one reported.
-        {"nokey@1s", "soon", "slow", "keys: key script entry 1 \"nokey@1s\": unknown key \"nokey\""},
+        {"nokey@1s", "soon", "slow",
+         "keys: key script entry 1 \"nokey@1s\": unknown key \"nokey\""},
     };
     for (const bad& c : cases) {
         const auto o = parse_page_options(c.keys, c.stop, c.pace);
