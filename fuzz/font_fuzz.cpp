@@ -6,6 +6,7 @@
 // them gzip-compressed; or on a gzip stream that is then cut short or has a byte
 // flipped. A file that zlib reads back intact must load exactly as parse_font reads
 // the bytes (same font, or the same message); none may crash, leak or hang.
+#include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -24,18 +25,26 @@ using fuzz::fail;
 
 namespace {
 
-// One file per fuzzing process, so that parallel runs do not share it.
+// The file the loader reads: one in memory per fuzzing process (memfd), opened by the
+// loader through its /proc name. It has no name on any disk, so however the fuzzer ends
+// (a finding, a timeout, a kill) it leaves no file behind.
+int memory_file = -1;
+
 const std::string& temp_path() {
-    static const std::string path = "/tmp/bbs-fuzz-font-" + std::to_string(::getpid()) + ".psf";
+    static const std::string path = [] {
+        memory_file = ::memfd_create("bbs-fuzz-font", MFD_CLOEXEC);
+        if (memory_file < 0) fail("memfd_create failed");
+        return "/proc/self/fd/" + std::to_string(memory_file);
+    }();
     return path;
 }
 
 void write_file(const std::vector<std::uint8_t>& bytes) {
-    std::FILE* f = std::fopen(temp_path().c_str(), "wb");
-    if (!f) fail("cannot write %s", temp_path().c_str());
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    temp_path();
+    if (::ftruncate(memory_file, 0) != 0) fail("cannot empty %s", temp_path().c_str());
+    if (!bytes.empty() &&
+        ::pwrite(memory_file, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()))
         fail("cannot write %s", temp_path().c_str());
-    std::fclose(f);
 }
 
 std::vector<std::uint8_t> gzip(const std::uint8_t* data, std::size_t size) {
@@ -75,11 +84,6 @@ void expect_same(const monitor::font_load& loaded, const monitor::font_load& par
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::atexit([] { std::remove(temp_path().c_str()); });
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::byte_reader in(data, size);

@@ -7,6 +7,7 @@
 #include "host/cli/options.h"
 #include "host/run/font_file.h"
 #include "host/run/headless.h"
+#include "host/run/standard_output.h"
 #include "host/window/window_loader.h"
 #include "platform/emulated/machine.h"
 
@@ -17,18 +18,21 @@ int fail(const std::string& message) {
     return 2;
 }
 
-}  // namespace
+// Standard output's last flush decides: a write that failed turns success into status 1.
+int finished(int status) {
+    if (const std::string e = host::flush_stdout(); !e.empty()) {
+        fail(e);
+        if (status == 0) status = 1;
+    }
+    return status;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const host::parsed<host::options> parsed = host::parse_options(argc, argv);
     if (!parsed) return fail(parsed.error);
     const host::options& o = parsed.value;
-    if (o.help) {
-        std::fputs(std::string(host::help_text()).c_str(), stdout);
-        return 0;
-    }
-    if (o.version) {
-        std::printf("bbs-intro %s\n", BBS_VERSION);
+    if (o.help || o.version) {
+        host::write_stdout(o.help ? host::help_text() : host::version_text());
         return 0;
     }
     if (const std::string problem = host::validate_outputs(o); !problem.empty())
@@ -58,3 +62,7 @@ int main(int argc, char** argv) {
     }
     return status;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return finished(run(argc, argv)); }

@@ -1,9 +1,6 @@
 #include "host/capture/gif_writer.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,11 +17,9 @@ constexpr emu::picoseconds ps_per_cs = 10 * emu::timing::ps_per_ms;
 constexpr std::int64_t max_delay_cs = 0xFFFF;
 constexpr int global_table_size = 256;
 // "GIF89a" and the logical screen descriptor come before the global colour table.
-constexpr off_t global_table_offset = 6 + 7;
+constexpr long global_table_offset = 6 + 7;
 
 std::uint32_t hash(std::uint32_t c) { return (c * 2654435761u) >> 22; }  // top 10 bits
-
-std::string errno_text() { return std::strerror(errno); }
 
 void fill_gif_colours(GifColorType* out, const std::uint32_t* table, int n) {
     for (int i = 0; i < n; ++i) {
@@ -82,26 +77,12 @@ std::string gif_writer::open(const std::string& path, const gif_options& options
     options_.min_delay_cs = std::max(options.min_delay_cs, 1);
     path_ = path;
 
-    // Hidden, beside the target, as the other files that appear whole are written.
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string name = dir + "." + base + ".tmp-XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return "cannot create a file beside " + path + ": " + errno_text();
-    temp_path_ = name;
-    // mkstemp makes the file private; the recording should get the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
+    if (const write_result r = file_.open(path); !r) return r.error;
     int err = 0;
-    gif_ = EGifOpenFileHandle(fd, &err);
+    gif_ = EGifOpen(this, write_out, &err);
     if (!gif_) {
-        ::close(fd);
-        unlink(temp_path_.c_str());
-        temp_path_.clear();
-        return std::string("cannot start the GIF: ") + GifErrorString(err);
+        file_.abandon();
+        return "cannot write " + path + ": " + GifErrorString(err);
     }
     EGifSetGifVersion(gif_, true);
 
@@ -112,7 +93,8 @@ std::string gif_writer::open(const std::string& path, const gif_options& options
                                              map) == GIF_OK;
     GifFreeMapObject(map);
     if (!ok) {
-        const std::string e = error_.empty() ? "cannot write the GIF header" : error_;
+        fail("cannot write the GIF header");
+        const std::string e = error_;
         abandon();
         return e;
     }
@@ -121,8 +103,10 @@ std::string gif_writer::open(const std::string& path, const gif_options& options
     if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_OK ||
         EGifPutExtensionBlock(gif_, 3, loop) != GIF_OK || EGifPutExtensionTrailer(gif_) != GIF_OK) {
+        fail("cannot write the GIF header");
+        const std::string e = error_;
         abandon();
-        return "cannot write the GIF header";
+        return e;
     }
 
     const std::size_t pixels = std::size_t(options_.width) * options_.height;
@@ -346,10 +330,19 @@ bool gif_writer::put_still(std::uint16_t delay_cs) {
     return put_frame(one, delay_cs, local_, 1);
 }
 
+int gif_writer::write_out(GifFileType* gif, const unsigned char* data, int size) {
+    auto* self = static_cast<gif_writer*>(gif->UserData);
+    return int(std::fwrite(data, 1, std::size_t(size), self->file_.stream()));
+}
+
 bool gif_writer::fail(const std::string& what) {
     if (error_.empty()) {
+        // A system call's failure says most; giflib's own words otherwise.
         const int code = gif_ ? gif_->Error : 0;
-        error_ = code ? what + ": " + GifErrorString(code) : what;
+        const std::string why = file_.write_errno() ? std::strerror(file_.write_errno())
+                                : code              ? what + ": " + GifErrorString(code)
+                                                    : what;
+        error_ = "cannot write " + path_ + ": " + why;
     }
     return false;
 }
@@ -371,11 +364,10 @@ std::string gif_writer::finish(emu::picoseconds end) {
 
 std::string gif_writer::close_and_place() {
     int err = 0;
-    const int closed = EGifCloseFile(gif_, &err);
+    const int closed = EGifCloseFile(gif_, &err);  // writes the trailer
     gif_ = nullptr;
     std::string e;
     if (closed != GIF_OK) e = std::string("cannot finish the GIF: ") + GifErrorString(err);
-
     if (e.empty()) {
         GifByteType table[3 * global_table_size] = {};
         for (std::uint32_t i = 0; i < global_count_; ++i) {
@@ -383,18 +375,13 @@ std::string gif_writer::close_and_place() {
             table[3 * i + 1] = GifByteType(global_[i] >> 8);
             table[3 * i + 2] = GifByteType(global_[i]);
         }
-        const int fd = ::open(temp_path_.c_str(), O_WRONLY);
-        if (fd < 0 ||
-            pwrite(fd, table, sizeof table, global_table_offset) != ssize_t(sizeof table) ||
-            fsync(fd) != 0)
-            e = "cannot finish " + temp_path_ + ": " + errno_text();
-        if (fd >= 0) ::close(fd);
+        std::FILE* out = file_.stream();
+        if (std::fseek(out, global_table_offset, SEEK_SET) != 0 ||
+            std::fwrite(table, 1, sizeof table, out) != sizeof table)
+            e = "cannot write the colour table";
     }
-    if (e.empty() && std::rename(temp_path_.c_str(), path_.c_str()) != 0)
-        e = "cannot rename " + temp_path_ + " to " + path_ + ": " + errno_text();
-    if (!e.empty()) unlink(temp_path_.c_str());
-    temp_path_.clear();
-    return e;
+    const write_result placed = file_.commit(e, atomic_file::durability::disk);
+    return placed.error;
 }
 
 void gif_writer::abandon() {
@@ -403,10 +390,7 @@ void gif_writer::abandon() {
         EGifCloseFile(gif_, &err);
         gif_ = nullptr;
     }
-    if (!temp_path_.empty()) {
-        unlink(temp_path_.c_str());
-        temp_path_.clear();
-    }
+    file_.abandon();
 }
 
 }  // namespace host

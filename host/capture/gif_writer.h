@@ -2,13 +2,14 @@
 //
 // Frames arrive as they are displayed, each with its virtual time. The writer keeps only
 // the frame waiting for its duration and the picture a viewer shows at that point, and
-// encodes each finished frame to a temporary file beside the target: the region that
+// encodes each finished frame as it goes: the region that
 // changed, with its delay. Repeats of the frame before merge into it. GIF delays count
 // hundredths of a second, so each frame ends at its virtual end time rounded to 10 ms and
 // the whole recording runs within 5 ms of the emulated time. The colours go into one
 // global table while the recording needs no more than 256 of them (reserved in the
 // header and filled in when the recording finishes); a frame that brings more gets a table
 // of its own, quantized when the frame alone has more than 256. The file loops forever.
+// It grows unnamed and appears at its path only when finished (see atomic_file.h).
 //
 // Single-threaded; not for signal handlers: on a signal, let the run end and call finish.
 #pragma once
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/capture/atomic_file.h"
 #include "monitor/image.h"
 #include "monitor/scaler.h"
 #include "platform/emulated/frame.h"
@@ -48,15 +50,16 @@ public:
     // The frame the display began to show at virtual time `at` (non-decreasing).
     void add_frame(const monitor::image& frame, emu::picoseconds at);
 
-    // Ends the recording at virtual time `end`, writes the last frame and renames the file
-    // into place. Returns "" or what went wrong (then nothing is left behind).
+    // Ends the recording at virtual time `end`, writes the last frame and puts the file in
+    // place. Returns "" or what went wrong (then nothing is left behind).
     std::string finish(emu::picoseconds end);
 
-    // Drops the recording and its temporary file.
+    // Drops the recording; nothing of it stays.
     void abandon();
 
     bool recording() const { return gif_ != nullptr; }
-    const std::string& temp_path() const { return temp_path_; }
+    // The first error ("" while all is well): one line naming the path.
+    const std::string& error() const { return error_; }
     // GIF frames written so far and how many of them needed a colour table of their own.
     std::uint64_t frames_written() const { return frames_written_; }
     std::uint64_t local_tables() const { return local_tables_; }
@@ -96,7 +99,10 @@ private:
 
     GifFileType* gif_ = nullptr;
     gif_options options_{};
-    std::string path_, temp_path_, error_;
+    static int write_out(GifFileType* gif, const unsigned char* data, int size);
+
+    atomic_file file_;
+    std::string path_, error_;
 
     picture shown_;     // what a viewer shows after the frames written so far
     picture pending_;   // the latest frame, not yet written

@@ -192,14 +192,14 @@ std::string check_frames_dir(const std::string& dir_text) {
     return {};
 }
 
+// Looks without opening: opening a FIFO waits for a writer that may never come.
 std::string check_font(const std::string& path) {
     std::error_code ec;
     const std::string what = "--font " + in_quotes(path);
     if (!fs::exists(path, ec)) return what + ": no such file";
     if (fs::is_directory(path, ec)) return what + ": is a directory";
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return what + ": cannot be read";
-    std::fclose(f);
+    if (!fs::is_regular_file(path, ec)) return what + ": not a regular file";
+    if (::access(path.c_str(), R_OK) != 0) return what + ": cannot be read";
     return {};
 }
 

@@ -1,5 +1,8 @@
 #include "host/run/font_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -36,13 +39,27 @@ monitor::font_load failure(const std::string& path, const std::string& why) {
 }  // namespace
 
 monitor::font_load load_font(const std::string& path) {
-    errno = 0;
-    gzFile in = gzopen(path.c_str(), "rb");
-    if (!in) {
+    // Opened without waiting (a FIFO with no writer would block the open itself), and only
+    // a regular file is read: a pipe or a device may never end or never send a byte.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         const int e = errno;
-        std::string why = e ? std::strerror(e) : "cannot open";
+        std::string why = std::strerror(e);
         if (e == ENOENT) why += " (install the console-data package)";
         return failure(path, why);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool dir = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return failure(path, dir ? std::strerror(EISDIR) : "not a regular file");
+    }
+    errno = 0;
+    gzFile in = gzdopen(fd, "rb");
+    if (!in) {
+        const int e = errno;
+        ::close(fd);
+        return failure(path, e ? std::strerror(e) : "cannot open");
     }
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[16384];

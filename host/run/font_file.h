@@ -12,7 +12,9 @@ namespace host {
 inline constexpr const char* default_font_path = "/usr/share/consolefonts/default8x16.psf.gz";
 
 // Reads the file at `path` (through zlib, so plain and gzip files both work) and parses
-// it. The whole file is read into memory first, at most a megabyte of it.
+// it. The whole file is read into memory first, at most a megabyte of it. Only a regular
+// file is read: a FIFO, a device or a directory is refused at once, since it might never
+// end or never send a byte.
 monitor::font_load load_font(const std::string& path = default_font_path);
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "host/run/standard_output.h"
 #include "monitor/text.h"
 #include "platform/emulated/machine.h"
 #include "platform/pc.h"
@@ -22,8 +23,7 @@ std::string page_as_utf8() {
 void echo_page_to_terminal() {
     if (!isatty(STDOUT_FILENO)) return;
     const std::string page = page_as_utf8();
-    std::fwrite(page.data(), 1, page.size(), stdout);
-    std::fflush(stdout);
+    write_stdout(page);
 }
 
 }  // namespace host

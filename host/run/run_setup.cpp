@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "host/run/standard_output.h"
 #include "intro/intro.h"
 
 namespace host {
@@ -44,7 +45,7 @@ run_result run_intro(const options& o, bool scripted, capture& out, const frame_
     emu::machine& m = emu::the_machine();
     m.reset();
     m.set_console(console_target_for(o.console));
-    m.set_stdout_sink([](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); });
+    m.set_stdout_sink(write_stdout);
     if (scripted) schedule_keys(m, o.keys);
     const bool until_frame = o.until && o.until->kind == time_spec::frame;
     if (o.until && !until_frame) m.set_deadline(o.until->value, [&m] { m.request_stop(); });

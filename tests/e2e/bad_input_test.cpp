@@ -1,6 +1,7 @@
 // Bad input, end to end: each case gets one line on stderr that names the problem, exit
 // status 2, and leaves no file behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +23,10 @@ struct outcome {
 outcome run(const std::string& env, const std::string& args, const fs::path& dir) {
     const fs::path err_file =
         fs::temp_directory_path() / ("bbs-intro-bad-" + std::to_string(getpid()) + ".err");
-    const std::string command = "cd '" + dir.string() + "' && " + env + " " + BBS_INTRO_EXE + " " +
-                                args + " >/dev/null 2>'" + err_file.string() + "' </dev/null";
+    // A run that waits for ever fails here rather than stalling the suite.
+    const std::string command = "cd '" + dir.string() + "' && " + env + " timeout 60 " +
+                                BBS_INTRO_EXE + " " + args + " >/dev/null 2>'" + err_file.string() +
+                                "' </dev/null";
     const int w = std::system(command.c_str());
     outcome o;
     o.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
@@ -44,6 +47,7 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     { std::ofstream(dir / "corrupt.psf") << "this is not a console font"; }
+    ASSERT_EQ(::mkfifo((dir / "pipe.psf").c_str(), 0600), 0);  // no writer: opening it waits
 
     const bad_case cases[] = {
         {"--bogus", "--bogus"},
@@ -64,6 +68,8 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
         {"--headless --font /nonexistent/font.psf --screenshot 1s=a.png", "/nonexistent/font.psf"},
         {"--headless --font corrupt.psf --screenshot 1s=a.png", "corrupt.psf"},
         {"--headless --font corrupt.psf --record a.gif", "corrupt.psf"},
+        {"--headless --font pipe.psf --screenshot 1s=a.png", "not a regular file"},
+        {"--headless --font /dev/zero --screenshot 1s=a.png", "not a regular file"},
     };
     for (const auto& c : cases) {
         const outcome o = run("", c.args, dir);
@@ -73,7 +79,9 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
         EXPECT_EQ(o.err.rfind("bbs-intro: ", 0), 0u) << o.err;
         EXPECT_NE(o.err.find(c.names), std::string::npos) << c.args << ": " << o.err;
         for (const auto& entry : fs::directory_iterator(dir))
-            EXPECT_EQ(entry.path().filename(), "corrupt.psf") << c.args << " left " << entry.path();
+            EXPECT_TRUE(entry.path().filename() == "corrupt.psf" ||
+                        entry.path().filename() == "pipe.psf")
+                << c.args << " left " << entry.path();
     }
     fs::remove_all(dir);
 }

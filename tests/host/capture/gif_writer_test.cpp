@@ -296,8 +296,7 @@ TEST_F(gif_writer_test, nothing_is_left_behind_unless_the_recording_finishes) {
         ASSERT_EQ(w.open(target, tiny), "");
         w.add_frame(solid(4, 2, 1), 0);
         EXPECT_TRUE(w.recording());
-        ASSERT_EQ(dir.names().size(), 1u) << "the temporary file sits beside the target";
-        EXPECT_EQ(dir.path(dir.names()[0]), w.temp_path());
+        EXPECT_TRUE(dir.names().empty()) << "the recording has no name until it is finished";
         w.abandon();
         EXPECT_TRUE(dir.names().empty());
         EXPECT_FALSE(w.recording());

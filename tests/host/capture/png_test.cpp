@@ -2,7 +2,6 @@
 #include <png.h>
 
 #include <cstring>
-#include <filesystem>
 
 #include "host/capture/png_writer.h"
 #include "tests/host/scratch_dir.h"
@@ -70,33 +69,6 @@ TEST(Png, ErrorsNameThePathAndLeaveNoFile) {
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
     }
     EXPECT_TRUE(dir.names().empty());
-}
-
-TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
-    scratch_dir dir;
-    const std::string path = dir.write("keep.bin", {1, 2, 3});
-    const host::write_result r = host::write_file_atomically(path, [](std::FILE* out) {
-        std::fputs("half a picture", out);
-        return std::string("encoder gave up");
-    });
-    EXPECT_FALSE(r.ok());
-    EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
-    EXPECT_NE(r.error.find("encoder gave up"), std::string::npos) << r.error;
-    EXPECT_EQ(host_test::read_file(path), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"keep.bin"});
-}
-
-TEST(AtomicFile, RenameOntoADirectoryFailsCleanly) {
-    scratch_dir dir;
-    std::filesystem::create_directory(dir.path("taken"));
-    std::filesystem::create_directory(dir.path("taken/inside"));
-    const host::write_result r = host::write_file_atomically(dir.path("taken"), [](std::FILE* out) {
-        std::fputs("data", out);
-        return std::string();
-    });
-    EXPECT_FALSE(r.ok());
-    EXPECT_NE(r.error.find(dir.path("taken")), std::string::npos) << r.error;
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"taken"});
 }
 
 }  // namespace

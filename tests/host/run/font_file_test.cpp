@@ -2,8 +2,13 @@
 #include "host/run/font_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/host/scratch_dir.h"
 #include "tests/monitor/font_fixtures.h"
@@ -126,6 +131,26 @@ TEST(FontLoad, RefusesFilesFarLargerThanAFont) {
     const monitor::font_load r = host::load_font(dir.write_gzip("big.psf.gz", big));
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.error.find("larger than"), std::string::npos) << r.error;
+}
+
+// A FIFO with no writer would block the open, and a device may never end: both, and a
+// directory, are refused at once. A hang here fails the test instead of stalling it.
+TEST(FontLoad, RefusesWhatIsNotARegularFileWithoutWaiting) {
+    scratch_dir dir;
+    ASSERT_EQ(::mkfifo(dir.path("pipe.psf").c_str(), 0600), 0);
+    for (const std::string& path : {dir.path("pipe.psf"), std::string("/dev/zero"), dir.path("")}) {
+        auto done = std::make_shared<std::promise<monitor::font_load>>();
+        std::future<monitor::font_load> result = done->get_future();
+        std::thread([done, path] { done->set_value(host::load_font(path)); }).detach();
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+            << path << ": the loader waits";
+        const monitor::font_load r = result.get();
+        EXPECT_FALSE(r.ok()) << path;
+        EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
+        const bool is_dir = path.back() == '/';
+        EXPECT_NE(r.error.find(is_dir ? "Is a directory" : "not a regular file"), std::string::npos)
+            << r.error;
+    }
 }
 
 }  // namespace
