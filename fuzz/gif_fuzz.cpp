@@ -143,10 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint16_t gap = in.u16() % ((shape & 3) == 3 ? 1000 : 65536);  // < 28 h
         if (i > 0) at += gap * units[shape & 3];
         const monitor::image f = (shape & 4) && i > 0 ? previous  // a repeat
-                                                       : make_frame(fw, fh, colours, seed);
+                                                      : make_frame(fw, fh, colours, seed);
         previous = f;
-        note("frame %d at %lld ps: %ux%u, %u colours, seed %u", i, (long long)at, f.width,
-             f.height, colours, seed);
+        note("frame %d at %lld ps: %ux%u, %u colours, seed %u", i, (long long)at, f.width, f.height,
+             colours, seed);
         w.add_frame(f, at);
 
         pictures.push_back(scaled(f, o.width, o.height));
@@ -175,7 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int err = 0;
     GifFileType* gif = DGifOpen(&reader, read_memory, &err);
     if (!gif) fail("giflib cannot open the file: %s", GifErrorString(err));
-    if (DGifSlurp(gif) != GIF_OK) fail("giflib cannot read the file: %s", GifErrorString(gif->Error));
+    if (DGifSlurp(gif) != GIF_OK)
+        fail("giflib cannot read the file: %s", GifErrorString(gif->Error));
     if (gif->SWidth != int(o.width) || gif->SHeight != int(o.height))
         fail("screen is %dx%d", gif->SWidth, gif->SHeight);
     if (gif->ImageCount != int(want.size()))

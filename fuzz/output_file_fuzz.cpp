@@ -117,7 +117,7 @@ FUZZ_MODEL void put(const std::string& path, const bytes& b) {
 }
 
 FUZZ_MODEL mode_t mode_of(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -238,7 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (refused && error.empty()) fail("a %s was replaced", kind == 6 ? "directory" : "FIFO");
     if (fired && committed) fail("call %d failed, yet the commit succeeded", plan.fail_at);
-    if (!error.empty() && error != "abandoned" && error.rfind("cannot write " + path + ": ", 0) != 0)
+    if (!error.empty() && error != "abandoned" &&
+        error.rfind("cannot write " + path + ": ", 0) != 0)
         fail("message \"%s\" does not name %s", error.c_str(), path.c_str());
     if (fired && !error.empty() && error != "abandoned" &&
         error.find(std::strerror(plan.error)) == std::string::npos)
@@ -256,7 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (kind == 6 || kind == 7) return 0;
     const bytes now = read_all(target);
     if (committed) {
-        if (now != model) fail("the file has %zu bytes, %zu were written", now.size(), model.size());
+        if (now != model)
+            fail("the file has %zu bytes, %zu were written", now.size(), model.size());
         if (had_old && kind != 4 && mode_of(target) != old_mode)
             fail("mode %o became %o", unsigned(old_mode), unsigned(mode_of(target)));
     } else if (had_old ? now != old : fs::exists(target)) {

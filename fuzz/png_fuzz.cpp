@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode % 8 == 2 && bytes > 0) bytes -= 1 + (mode / 8) % bytes;
     img.rgb.resize(bytes);
     for (std::size_t i = 0; i < bytes; ++i)
-        img.rgb[i] = seed.empty() ? std::uint8_t(i) : std::uint8_t(seed[i % seed.size()] + i / seed.size());
+        img.rgb[i] =
+            seed.empty() ? std::uint8_t(i) : std::uint8_t(seed[i % seed.size()] + i / seed.size());
     const bool valid = w > 0 && h > 0 && bytes == std::size_t(w) * h * 3;
 
     const host::write_result r = host::write_png(img, target());

@@ -126,10 +126,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::uint8_t* got = &out.rgb[3 * (std::size_t(y) * width + x)];
             for (int k = 0; k < 3; ++k)
                 if (got[k] != eight_bit(dac[3 * index + k]))
-                    fail("dot (%u, %u) of cell (%u, %u): channel %d is %u, the model says %u "
-                         "(DAC entry %u)",
-                         x, y, x / cell_w, y / cell_h, k, got[k], eight_bit(dac[3 * index + k]),
-                         index);
+                    fail(
+                        "dot (%u, %u) of cell (%u, %u): channel %d is %u, the model says %u "
+                        "(DAC entry %u)",
+                        x, y, x / cell_w, y / cell_h, k, got[k], eight_bit(dac[3 * index + k]),
+                        index);
         }
     return 0;
 }

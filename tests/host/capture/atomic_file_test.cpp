@@ -29,7 +29,7 @@ host::write_result put(const std::string& path, const std::string& text) {
 bytes text(const std::string& s) { return bytes(s.begin(), s.end()); }
 
 mode_t mode_of(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }

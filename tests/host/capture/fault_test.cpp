@@ -69,8 +69,7 @@ void every_fault_keeps_the_old_file(const output_case& out, bool old_file, bool 
             error, unnamed, prepare, [&] { return out.write(path); },
             [&](const std::string& call, const std::string& result) {
                 const std::string where = std::string(out.name) + ", " + call + ": ";
-                EXPECT_EQ(result, "cannot write " + path + ": " + std::strerror(error))
-                    << where;
+                EXPECT_EQ(result, "cannot write " + path + ": " + std::strerror(error)) << where;
                 EXPECT_EQ(dir.names(), before) << where << "something left behind";
                 if (old_file) {
                     EXPECT_EQ(read_file(path), old) << where << "old file changed";

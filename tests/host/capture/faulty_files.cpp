@@ -76,9 +76,7 @@ const host::file_calls faulty = {
     [](int from_dir, const char* from, int to_dir, const char* to, int flags) {
         return fails("linkat") ? -1 : real().linkat(from_dir, from, to_dir, to, flags);
     },
-    [](const char* from, const char* to) {
-        return fails("rename") ? -1 : real().rename(from, to);
-    },
+    [](const char* from, const char* to) { return fails("rename") ? -1 : real().rename(from, to); },
     [](const char* path) { return real().unlink(path); },
     [](int fd) {
         // A failing close still closes, as close(2) does.

@@ -31,8 +31,9 @@ public:
 // failing with `error`, each run after `prepare`; `check(call, result)` sees each faulty
 // run, `result` being the error the output reported ("" if it claimed success). Returns
 // how many calls the output makes.
-int every_fault(int error, bool unnamed, const std::function<void()>& prepare,
-                const std::function<std::string()>& output,
-                const std::function<void(const std::string& call, const std::string& result)>& check);
+int every_fault(
+    int error, bool unnamed, const std::function<void()>& prepare,
+    const std::function<std::string()>& output,
+    const std::function<void(const std::string& call, const std::string& result)>& check);
 
 }  // namespace host_test
