@@ -50,7 +50,8 @@ bool same(const host::options& a, const host::options& b) {
            a.frames_dir == b.frames_dir && a.record_path == b.record_path && a.scale == b.scale &&
            a.fullscreen == b.fullscreen && a.integer_scale == b.integer_scale &&
            a.filter == b.filter && a.vsync == b.vsync && a.page_echo == b.page_echo &&
-           a.help == b.help && a.version == b.version;
+           a.shape == b.shape && a.record_shape == b.record_shape &&
+           a.screenshot_dir == b.screenshot_dir && a.help == b.help && a.version == b.version;
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 namespace host {
 
 capture::capture(const options& o, const monitor::font* glyphs)
-    : frames_dir_(o.frames_dir), glyphs_(glyphs) {
+    : frames_dir_(o.frames_dir),
+      glyphs_(glyphs),
+      shape_(o.shape),
+      record_size_(recording_size(o.record_shape)) {
     for (const auto& s : o.screenshots) screenshots_.push_back({s.when, s.path});
     if (!frames_dir_.empty()) {
         std::error_code ec;
@@ -21,7 +24,7 @@ capture::capture(const options& o, const monitor::font* glyphs)
     }
     if (!o.record_path.empty()) {
         gif_ = std::make_unique<gif_writer>();
-        error_ = gif_->open(o.record_path);
+        error_ = gif_->open(o.record_path, gif_options{record_size_.w, record_size_.h});
         if (!error_.empty()) gif_.reset();
     }
 }
@@ -41,12 +44,27 @@ const monitor::image& capture::pixels(const emu::frame& f) {
     if (picture_of_ != f.number) {
         monitor::rasterize(f, *glyphs_, picture_);
         picture_of_ = f.number;
+        still_of_ = ~std::uint64_t(0);  // still_ may point into picture_
     }
     return picture_;
 }
 
+const monitor::image& capture::still(const emu::frame& f) {
+    const monitor::image& native = pixels(f);
+    if (still_of_ != f.number) {
+        still_ = &stills_.shape(native, still_size(shape_, native.width, native.height),
+                                monitor::scale_filter::sharp);
+        still_of_ = f.number;
+    }
+    return *still_;
+}
+
+const monitor::image& capture::recorded(const emu::frame& f, monitor::scale_filter filter) {
+    return recording_.shape(pixels(f), record_size_, filter);
+}
+
 void capture::write_screenshot(const emu::frame& f, const std::string& path) {
-    const write_result r = write_png(pixels(f), path);
+    const write_result r = write_png(still(f), path);
     if (!r && error_.empty()) error_ = r.error;
 }
 
@@ -65,7 +83,8 @@ void capture::on_frame(const emu::frame& f) {
         }
     }
     if (!frames_dir_.empty()) write_screenshot(f, frame_file(frames_dir_, f.number));
-    if (gif_) gif_->add_frame(pixels(f), f.retrace_ps);
+    // Nearest: a GIF's palette then holds the frame's own colours and no blends of them.
+    if (gif_) gif_->add_frame(recorded(f, monitor::scale_filter::nearest), f.retrace_ps);
     last_retrace_ps_ = f.retrace_ps;
     if (!screenshots_.empty()) {
         last_ = f;

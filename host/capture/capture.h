@@ -1,12 +1,13 @@
 // What a run writes of the monitor's picture: screenshots at given times or frames, every
 // frame as a numbered PNG, and an animated GIF. It watches the machine's frames and turns
-// only the ones it needs into pixels.
+// only the ones it needs into pixels, each at the shape asked for (shape.h).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/capture/shape.h"
 #include "host/cli/options.h"
 #include "monitor/font.h"
 #include "monitor/image.h"
@@ -39,6 +40,9 @@ public:
 private:
     void write_screenshot(const emu::frame& f, const std::string& path);
     const monitor::image& pixels(const emu::frame& f);
+    const monitor::image& still(const emu::frame& f);  // at the stills' shape
+    // At the recording's shape: nearest for a palette (GIF), sharp for true colour (video).
+    const monitor::image& recorded(const emu::frame& f, monitor::scale_filter filter);
 
     struct pending {
         time_spec when;
@@ -52,6 +56,11 @@ private:
     bool have_last_ = false;
     monitor::image picture_;
     std::uint64_t picture_of_ = ~std::uint64_t(0);  // the frame `picture_` shows
+    picture_shape shape_;                           // of stills
+    picture_size record_size_;                      // of every recorded frame
+    shaper stills_, recording_;
+    const monitor::image* still_ = nullptr;  // still(f) of the frame `still_of_`
+    std::uint64_t still_of_ = ~std::uint64_t(0);
     emu::picoseconds last_retrace_ps_ = 0;
     std::string error_;
 };

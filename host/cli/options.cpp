@@ -89,6 +89,17 @@ std::string set_record(options& o, std::string_view v) {
     return {};
 }
 
+template <picture_shape options::*field>
+std::string set_shape(options& o, std::string_view v) {
+    if (v == "native")
+        o.*field = picture_shape::native;
+    else if (v == "4:3")
+        o.*field = picture_shape::four_three;
+    else
+        return in_quotes(v) + " is not native or 4:3";
+    return {};
+}
+
 std::string set_scale(options& o, std::string_view v) {
     int n = 0;
     for (char c : v) {
@@ -131,6 +142,13 @@ constexpr option_spec table[] = {
     {"--until", takes::value, once, set_until},
     {"--console", takes::value, once, set_console},
     {"--record", takes::value, once, set_record},
+    {"--shape", takes::value, once, set_shape<&options::shape>},
+    {"--screenshot-dir", takes::value, once,
+     [](options& o, std::string_view v) {
+         o.screenshot_dir = std::string(v);
+         return std::string();
+     }},
+    {"--record-shape", takes::value, once, set_shape<&options::record_shape>},
     {"--font", takes::value, once,
      [](options& o, std::string_view v) {
          o.font_path = std::string(v);
@@ -170,6 +188,15 @@ std::string check_output_file(std::string_view option, const std::string& path) 
         return what + ": " + in_quotes(dir.string()) + " is not a directory";
     if (::access(dir.c_str(), W_OK | X_OK) != 0)
         return what + ": cannot write in " + in_quotes(dir.string());
+    return {};
+}
+
+std::string check_screenshot_dir(const std::string& dir) {
+    std::error_code ec;
+    const std::string what = "--screenshot-dir " + in_quotes(dir);
+    if (!fs::exists(dir, ec)) return what + ": no such directory";
+    if (!fs::is_directory(dir, ec)) return what + ": not a directory";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return what + ": cannot write in it";
     return {};
 }
 
@@ -259,6 +286,8 @@ std::string validate_outputs(const options& o) {
             return why;
     if (!o.frames_dir.empty())
         if (std::string why = check_frames_dir(o.frames_dir); !why.empty()) return why;
+    if (!o.screenshot_dir.empty())
+        if (std::string why = check_screenshot_dir(o.screenshot_dir); !why.empty()) return why;
     if (o.font_given)
         if (std::string why = check_font(o.font_path); !why.empty()) return why;
     return {};
@@ -298,16 +327,23 @@ Running:
 
 Output (in a window as well as headless):
   --screenshot WHEN=FILE.png
-                            the frame on the screen at WHEN as a PNG
-                            (320x200 or 720x400); may be given many times
+                            the frame on the screen at WHEN as a PNG (see
+                            --shape); may be given many times
   --frames DIR              every displayed frame as DIR/frame-000000.png,
                             DIR/frame-000001.png, ... (DIR is made if missing)
   --record FILE.gif         an animated GIF of the whole run
+  --shape native|4:3        the shape of screenshots, F12 shots and frames:
+                            native (the default) as the VGA drew them, 320x200
+                            or 720x400; 4:3 at 720x540 in both modes, the shape
+                            the monitor showed, every dot column kept
+  --record-shape native|4:3 the shape of a recording: 4:3 (the default) at
+                            720x540, or native at 640x400 (text mode without
+                            each cell's ninth dot column)
 
 Window:
   --scale N                 start at N x 640x480, N from 1 to 16 (default: the
                             largest 4:3 size that the screen has room for)
-  --fullscreen              start fullscreen (Alt+Enter toggles)
+  --fullscreen              start fullscreen
   --integer-scale           scale by whole multiples on both axes, the pair
                             nearest 4:3 that fits
   --nearest                 scale with plain nearest pixels, unevenly sized
@@ -315,9 +351,15 @@ Window:
                             the default, sharp, gives every pixel the same
                             size and blends only the edges between pixels
   --vsync                   show the latest frame at the monitor's own refresh
+  --screenshot-dir DIR      where F12 saves its screenshots (default: the
+                            current directory)
   --no-page-echo            do not copy the final page to the terminal when
                             the run ends (done only when standard output is
                             a terminal and the page went to the screen)
+
+  Keys in the window: Alt+Enter or F11 toggles fullscreen; F12 saves what the
+  window shows as a PNG (see --shape) and names it on standard error; closing
+  the window ends the run. Every other key goes to the emulated PC.
 
   -h, --help                this text
   --version                 the version

@@ -30,6 +30,10 @@ enum class console_mode {
 // How the window scales the picture (see monitor/scale.h).
 enum class scaling { sharp, nearest, smooth };
 
+// The shape of captured pictures (see host/capture/shape.h): as the raster draws them, or
+// at the display's 4:3 with every dot column kept.
+enum class picture_shape { native, four_three };
+
 struct screenshot_request {
     time_spec when;
     std::string path;  // ends in .png
@@ -51,6 +55,9 @@ struct options {
     std::vector<screenshot_request> screenshots;  // in the order given
     std::string frames_dir;                       // empty: no frame files
     std::string record_path;                      // empty: no recording; else ends in .gif
+    picture_shape shape = picture_shape::native;  // screenshots, F12 shots and frame files
+    picture_shape record_shape = picture_shape::four_three;
+    std::string screenshot_dir;  // where F12 puts its shots; empty: the working directory
 
     // Window.
     int scale = 0;  // 0: as large as the screen has room for

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/capture/png_writer.h"
+#include "host/capture/shape.h"
 #include "host/run/page_echo.h"
 #include "host/run/run_setup.h"
 #include "host/window/pacer.h"
@@ -97,12 +98,22 @@ std::string screenshot_name() {
     return "bbs-intro-" + std::string(stamp) + "-" + std::to_string(++count) + ".png";
 }
 
-// F12: what the window shows, as a PNG in the working directory.
-void save_screenshot(const monitor::packed_image& shown) {
+// F12: what the window shows, as a PNG at the screenshots' shape in --screenshot-dir, and
+// one line that names it.
+void save_screenshot(const monitor::packed_image& shown, const options& o) {
     monitor::image pixels;
     monitor::unpack(shown, pixels);
-    const write_result r = write_png(pixels, screenshot_name());
-    if (!r) std::fprintf(stderr, "bbs-intro: %s\n", r.error.c_str());
+    shaper shape;
+    const monitor::image& shot = shape.shape(
+        pixels, still_size(o.shape, pixels.width, pixels.height), monitor::scale_filter::sharp);
+    std::string path = o.screenshot_dir;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += screenshot_name();
+    const write_result r = write_png(shot, path);
+    if (r)
+        std::fprintf(stderr, "bbs-intro: screenshot %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "bbs-intro: %s\n", r.error.c_str());
 }
 
 // Without vsync: the program on this thread, each frame shown as it comes due.
@@ -119,7 +130,7 @@ run_result run_in_window(const options& o, const monitor::font& glyphs, capture&
         const window_events ev = win.poll(0);
         if (ev.quit) return false;  // closing the window ends the run there, with status 0
         for (const key_event& k : ev.keys) m.schedule_key(m.now(), k.key, k.down);
-        if (ev.screenshot && picture.picture().width > 0) save_screenshot(picture.picture());
+        if (ev.screenshot && picture.picture().width > 0) save_screenshot(picture.picture(), o);
         return true;
     });
 }
@@ -183,7 +194,7 @@ run_result run_beside_window(const options& o, const monitor::font& glyphs, capt
         }
         win.present(showing, showing_changed);  // waits for the refresh
         if (fresh) log.note(showing_ps);
-        if (ev.screenshot && showing.width > 0) save_screenshot(showing);
+        if (ev.screenshot && showing.width > 0) save_screenshot(showing, o);
     }
     program.join();
     return result;

@@ -175,7 +175,17 @@ SDL_Texture* window::state::sharp_stage(const rect& box) {
     return stage;
 }
 
-bool window::fullscreen() const { return SDL_GetWindowFlags(s_->win) & SDL_WINDOW_FULLSCREEN; }
+void window::state::set_fullscreen(bool on) {
+    SDL_SetWindowFullscreen(win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+    redraw = true;
+}
+
+bool window::state::is_fullscreen() const {
+    return SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN;
+}
+
+bool window::fullscreen() const { return s_->is_fullscreen(); }
 
 render_path window::path() const { return s_->path; }
 

@@ -36,7 +36,7 @@ enum class render_path {
 struct window_options {
     std::string title = "bbs-intro";
     int scale = 0;               // starting size: scale x 640 x 480; 0: as large as fits
-    bool fullscreen = false;     // desktop-sized fullscreen; Alt+Enter toggles
+    bool fullscreen = false;     // desktop-sized fullscreen; Alt+Enter and F11 toggle
     bool integer_scale = false;  // whole multiples of the frame on both axes
     monitor::scale_filter filter = monitor::scale_filter::sharp;
     bool vsync = false;  // present() waits for the host's refresh
@@ -99,7 +99,7 @@ public:
                  const std::vector<monitor::row_change>& changed);
     // The events since the last call. Waits up to `wait_ms` for the first one when there
     // is none (-1: until one comes, 0: not at once).
-    // Alt+Enter (toggling fullscreen) and F12 (screenshot) are not passed on as keys.
+    // Alt+Enter and F11 (toggling fullscreen) and F12 (screenshot) are not passed on as keys.
     // Keys held when the window loses the focus are reported released.
     window_events poll(int wait_ms = 0);
 

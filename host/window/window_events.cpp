@@ -1,5 +1,5 @@
 // The window's events: keys for the emulated keyboard, and the window's own keys and
-// events (Alt+Enter, F12, closing, resizing, losing the focus).
+// events (Alt+Enter and F11, F12, closing, resizing, losing the focus).
 #include "host/window/window_state.h"
 
 namespace host {
@@ -59,13 +59,11 @@ void window::state::handle_key(const SDL_KeyboardEvent& key, bool down, window_e
     const SDL_Scancode sc = key.keysym.scancode;
     if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
     if (down && !key.repeat) {
-        if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
-            (key.keysym.mod & KMOD_ALT)) {
+        const bool alt_enter = (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+                               (key.keysym.mod & KMOD_ALT);
+        if (alt_enter || sc == SDL_SCANCODE_F11) {
             swallowed[sc] = true;
-            const bool on = !(SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN);
-            SDL_SetWindowFullscreen(win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
-            redraw = true;
+            set_fullscreen(!is_fullscreen());
             return;
         }
         if (sc == SDL_SCANCODE_F12) {

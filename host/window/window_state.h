@@ -42,7 +42,7 @@ struct window::state {
     int last_surface_w = 0, last_surface_h = 0;
 
     bool held[SDL_NUM_SCANCODES] = {};
-    bool swallowed[SDL_NUM_SCANCODES] = {};  // Alt+Enter, F12: their releases are ours too
+    bool swallowed[SDL_NUM_SCANCODES] = {};  // Alt+Enter, F11, F12: their releases are ours too
 
     window_clock::duration refresh_period = std::chrono::microseconds(16'667);
     window_clock::time_point last_refresh{};
@@ -59,6 +59,8 @@ struct window::state {
     void draw(bool only_changes);
     void draw_surface(bool only_changes);
     void draw_accelerated(bool only_changes);
+    void set_fullscreen(bool on);
+    bool is_fullscreen() const;
     SDL_Texture* sharp_stage(const rect& box);
     void paint_box(std::uint32_t* origin, int pitch_px, const monitor::pixel_layout& l);
     void forget_box_rows();

@@ -65,6 +65,8 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
         {"--headless --screenshot 1s=/nonexistent/dir/a.png", "/nonexistent/dir"},
         {"--headless --record /nonexistent/dir/a.gif", "/nonexistent/dir"},
         {"--headless --frames /nonexistent/dir/frames", "/nonexistent/dir"},
+        {"--screenshot-dir /nonexistent/dir", "/nonexistent/dir"},
+        {"--screenshot-dir corrupt.psf", "corrupt.psf"},
         {"--headless --font /nonexistent/font.psf --screenshot 1s=a.png", "/nonexistent/font.psf"},
         {"--headless --font corrupt.psf --screenshot 1s=a.png", "corrupt.psf"},
         {"--headless --font corrupt.psf --record a.gif", "corrupt.psf"},

@@ -142,6 +142,36 @@ TEST(cli, until_a_frame_ends_the_run_with_that_frame) {
     fs::remove_all(d);
 }
 
+// Width and height of a PNG (from its header) or a GIF (its logical screen).
+std::pair<int, int> picture_size(const fs::path& p) {
+    const std::string b = slurp(p);
+    const auto byte = [&](std::size_t i) { return int(static_cast<unsigned char>(b.at(i))); };
+    if (b.rfind("GIF", 0) == 0) return {byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
+    return {byte(18) << 8 | byte(19), byte(22) << 8 | byte(23)};
+}
+
+TEST(cli, captures_come_in_their_shapes) {
+    const fs::path d = scratch("shapes");
+    const std::string both = " --keys space@0.5s --until f150";  // frames of both modes
+    ASSERT_EQ(run("--headless" + both + " --frames " + (d / "native").string() +
+                  " --screenshot f10=" + (d / "scene.png").string() + " --record " +
+                  (d / "run.gif").string())
+                  .status,
+              0);
+    ASSERT_EQ(run("--headless" + both + " --shape 4:3 --frames " + (d / "wide").string() +
+                  " --record-shape native --record " + (d / "native.gif").string())
+                  .status,
+              0);
+    EXPECT_EQ(picture_size(d / "scene.png"), std::make_pair(320, 200));
+    EXPECT_EQ(picture_size(d / "native" / "frame-000010.png"), std::make_pair(320, 200));
+    EXPECT_EQ(picture_size(d / "native" / "frame-000150.png"), std::make_pair(720, 400));
+    EXPECT_EQ(picture_size(d / "run.gif"), std::make_pair(720, 540)) << "4:3 by default";
+    EXPECT_EQ(picture_size(d / "native.gif"), std::make_pair(640, 400));
+    for (const auto& e : fs::directory_iterator(d / "wide"))
+        ASSERT_EQ(picture_size(e.path()), std::make_pair(720, 540)) << e.path();
+    fs::remove_all(d);
+}
+
 TEST(cli, until_stops_a_run_that_would_go_on) {
     const result r = run("--headless --console screen --keys \"\" --until 2s");
     EXPECT_EQ(r.status, 0);

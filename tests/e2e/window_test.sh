@@ -7,6 +7,8 @@
 #            recording it was making is a whole GIF
 #   close_vsync  the same with --vsync, where the program runs on a thread of its own
 #   sigterm  SIGTERM during a headless --record leaves a whole GIF or none, no temp file
+#   f12      F12 saves one screenshot in --screenshot-dir at --shape and names it in one
+#            line on stderr; the PC never sees the key
 set -euo pipefail
 exe=$1
 case_name=$2
@@ -127,6 +129,27 @@ sigterm)
   gif_is_whole "$work/run.gif" || fail "broken recording"
   leftover=$(find "$work" -type f -name '.*' || true)
   [ -z "$leftover" ] || fail "left behind: $leftover"
+  ;;
+f12)
+  start_display
+  mkdir "$work/shots"
+  "$exe" --no-page-echo --screenshot-dir "$work/shots" --shape 4:3 >/dev/null 2>"$work/err" &
+  pid=$!
+  wait_window
+  sleep 1
+  xdotool key F12
+  for _ in $(seq 50); do [ -n "$(ls "$work/shots")" ] && break; sleep 0.1; done
+  sleep 1
+  grab "$work/still.ppm"  # F12 did not end the scene: the logo is still there
+  gold=$(count_pixels "$work/still.ppm" 'r > 150 and g > 100 and b < 90')
+  [ "$gold" -gt 2000 ] || fail "F12 reached the PC: the scene is gone"
+  close_window
+  wait "$pid" || fail "exit status $?: $(cat "$work/err")"
+  shots=("$work"/shots/*.png)
+  [ ${#shots[@]} -eq 1 ] && [ -s "${shots[0]}" ] || fail "shots: $(ls "$work/shots")"
+  [ "$(cat "$work/err")" = "bbs-intro: screenshot ${shots[0]}" ] || fail "said: $(cat "$work/err")"
+  size=$(python3 -c "import sys; b = open(sys.argv[1], 'rb').read(); print(int.from_bytes(b[16:20], 'big'), int.from_bytes(b[20:24], 'big'))" "${shots[0]}")
+  [ "$size" = "720 540" ] || fail "a shot of $size, not 4:3"
   ;;
 *) fail "unknown case $case_name" ;;
 esac

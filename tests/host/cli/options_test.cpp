@@ -43,6 +43,9 @@ TEST(options, no_arguments_give_a_window_with_the_default_script) {
     EXPECT_TRUE(o.screenshots.empty());
     EXPECT_TRUE(o.frames_dir.empty());
     EXPECT_TRUE(o.record_path.empty());
+    EXPECT_EQ(o.shape, host::picture_shape::native);
+    EXPECT_EQ(o.record_shape, host::picture_shape::four_three);
+    EXPECT_TRUE(o.screenshot_dir.empty());
     EXPECT_EQ(o.scale, 0);
     EXPECT_EQ(o.filter, host::scaling::sharp);
     EXPECT_FALSE(o.fullscreen || o.integer_scale || o.vsync || o.help || o.version);
@@ -104,6 +107,12 @@ TEST(options, good_command_lines) {
              EXPECT_FALSE(o.page_echo);
          }},
         {{"--nearest"}, [](const options& o) { EXPECT_EQ(o.filter, host::scaling::nearest); }},
+        {{"--shape", "4:3", "--record-shape=native", "--screenshot-dir", "shots"},
+         [](const options& o) {
+             EXPECT_EQ(o.shape, host::picture_shape::four_three);
+             EXPECT_EQ(o.record_shape, host::picture_shape::native);
+             EXPECT_EQ(o.screenshot_dir, "shots");
+         }},
         // Help and version stop the parse: what follows is not looked at.
         {{"--help", "--bogus"}, [](const options& o) { EXPECT_TRUE(o.help); }},
         {{"-h"}, [](const options& o) { EXPECT_TRUE(o.help); }},
@@ -151,6 +160,8 @@ TEST(options, bad_command_lines_say_what_is_wrong) {
         {{"--screenshot", "nine=a.png"}, "--screenshot: bad time \"nine\""},
         {{"--record", "run.mp4"}, "--record: \"run.mp4\" does not end in .gif"},
         {{"--console", "tty"}, "--console: \"tty\" is not auto, screen or stdout"},
+        {{"--shape", "square"}, "--shape: \"square\" is not native or 4:3"},
+        {{"--record-shape", "16:9"}, "--record-shape: \"16:9\" is not native or 4:3"},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -188,6 +199,11 @@ TEST(options, help_documents_every_option_the_grammars_and_the_default) {
                              "--integer-scale",
                              "--smooth",
                              "--nearest",
+                             "--shape native|4:3",
+                             "--record-shape native|4:3",
+                             "--screenshot-dir DIR",
+                             "F11",
+                             "F12",
                              "--vsync",
                              "--no-page-echo",
                              "--help",

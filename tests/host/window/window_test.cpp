@@ -236,6 +236,11 @@ TEST_F(real_window, turns_sdl_keys_into_pc_keys_and_keeps_its_own_keys) {
     push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_RALT);
     EXPECT_TRUE(win->poll().keys.empty());
     EXPECT_FALSE(win->fullscreen());
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F11);  // F11 too, and the PC never sees it
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F11, 0, 1);
+    push_key(SDL_KEYUP, SDL_SCANCODE_F11);
+    EXPECT_TRUE(win->poll().keys.empty());
+    EXPECT_TRUE(win->fullscreen()) << "F11";
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
