@@ -1,20 +1,18 @@
-// Options are one table: a name, whether it takes a value, and how the value lands in
-// `options`. Parsing walks argv once against it; nothing else knows the option names.
+// Options are one table (host/cli/option_table.h): a name, whether it takes a value, how
+// the value lands in `options` and what --help says of it. Parsing walks argv once against
+// it; --help and the manual's option list are made from it (help.cpp); nothing else knows
+// the option names.
 #include "host/cli/options.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+
+#include "host/cli/option_table.h"
 
 #ifndef BBS_VERSION
 #define BBS_VERSION "unknown"
 #endif
 
 namespace host {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,18 +28,6 @@ bool ends_with_nocase(std::string_view s, std::string_view suffix) {
     }
     return true;
 }
-
-// Each setter returns "" or the reason the value is wrong; the caller adds the option.
-using setter = std::string (*)(options&, std::string_view value);
-
-enum class takes { nothing, value, value_or_empty };
-
-struct option_spec {
-    std::string_view name;
-    takes arg;
-    bool repeatable;
-    setter apply;
-};
 
 std::string set_keys(options& o, std::string_view v) {
     auto keys = parse_key_script(v);
@@ -130,107 +116,104 @@ std::string set_flag(options& o, std::string_view) {
 
 constexpr bool once = false, many = true;  // may the option be given more than once?
 
+std::string set_frames(options& o, std::string_view v) {
+    o.frames_dir = std::string(v);
+    return {};
+}
+
+std::string set_screenshot_dir(options& o, std::string_view v) {
+    o.screenshot_dir = std::string(v);
+    return {};
+}
+
+std::string set_font(options& o, std::string_view v) {
+    o.font_path = std::string(v);
+    o.font_given = true;
+    return {};
+}
+
+// In the order --help lists them, each with the text --help shows before it (a group's
+// heading) and its help lines, as --help shows them in the column after the option;
+// @KEYS@ and @FONT@ stand for the default key script and font path.
 constexpr option_spec table[] = {
-    {"--headless", takes::nothing, once, set_flag<&options::headless>},
-    {"--keys", takes::value_or_empty, once, set_keys},
-    {"--screenshot", takes::value, many, set_screenshot},
-    {"--frames", takes::value, once,
-     [](options& o, std::string_view v) {
-         o.frames_dir = std::string(v);
-         return std::string();
-     }},
-    {"--until", takes::value, once, set_until},
-    {"--console", takes::value, once, set_console},
-    {"--record", takes::value, once, set_record},
-    {"--shape", takes::value, once, set_shape<&options::shape>},
-    {"--screenshot-dir", takes::value, once,
-     [](options& o, std::string_view v) {
-         o.screenshot_dir = std::string(v);
-         return std::string();
-     }},
-    {"--record-shape", takes::value, once, set_shape<&options::record_shape>},
-    {"--font", takes::value, once,
-     [](options& o, std::string_view v) {
-         o.font_path = std::string(v);
-         o.font_given = true;
-         return std::string();
-     }},
-    {"--scale", takes::value, once, set_scale},
-    {"--fullscreen", takes::nothing, once, set_flag<&options::fullscreen>},
-    {"--integer-scale", takes::nothing, once, set_flag<&options::integer_scale>},
-    {"--smooth", takes::nothing, once, set_filter<scaling::smooth>},
-    {"--nearest", takes::nothing, once, set_filter<scaling::nearest>},
-    {"--vsync", takes::nothing, once, set_flag<&options::vsync>},
-    {"--no-page-echo", takes::nothing, once, set_flag<&options::page_echo, false>},
-    {"--help", takes::nothing, once, set_flag<&options::help>},
-    {"-h", takes::nothing, once, set_flag<&options::help>},
-    {"--version", takes::nothing, once, set_flag<&options::version>},
+    {"--headless", "", "", takes::nothing, once, set_flag<&options::headless>, "\nRunning:\n",
+     "run in virtual time, with no window"},
+    {"--keys", "SCRIPT", "", takes::value_or_empty, once, set_keys, "",
+     "the keys a headless run presses (see below);\n"
+     "default \"@KEYS@\""},
+    {"--until", "WHEN", "", takes::value, once, set_until, "",
+     "stop at WHEN even if the intro has not ended"},
+    {"--console", "auto|screen|stdout", "", takes::value, once, set_console, "",
+     "where the intro's printed page goes: to the screen,\n"
+     "or to standard output as if redirected under DOS\n"
+     "(the bytes DOS writes: tabs kept, each line ending\n"
+     "in CR LF; 1,190 bytes for the page); auto (the\n"
+     "default) picks stdout when bbs-intro's own\n"
+     "standard output is not a terminal"},
+    {"--font", "FILE", "", takes::value, once, set_font, "",
+     "the PSF console font for text mode (default\n"
+     "@FONT@)"},
+    {"--screenshot", "WHEN=FILE.png", "", takes::value, many, set_screenshot,
+     "\nOutput (in a window as well as headless):\n",
+     "the frame on the screen at WHEN as a PNG (see\n"
+     "--shape); may be given many times"},
+    {"--frames", "DIR", "", takes::value, once, set_frames, "",
+     "every displayed frame as DIR/frame-000000.png,\n"
+     "DIR/frame-000001.png, ... (DIR is made if missing)"},
+    {"--record", "FILE.gif", "", takes::value, once, set_record, "",
+     "an animated GIF of the whole run"},
+    {"--shape", "native|4:3", "", takes::value, once, set_shape<&options::shape>, "",
+     "the shape of screenshots, F12 shots and frames:\n"
+     "native (the default) as the VGA drew them, 320x200\n"
+     "or 720x400; 4:3 at 720x540 in both modes, the shape\n"
+     "the monitor showed, every dot column kept"},
+    {"--record-shape", "native|4:3", "", takes::value, once, set_shape<&options::record_shape>, "",
+     "the shape of a recording: 4:3 (the default) at\n"
+     "720x540, or native at 640x400 (text mode without\n"
+     "each cell's ninth dot column)"},
+    {"--scale", "N", "", takes::value, once, set_scale, "\nWindow:\n",
+     "start at N x 640x480, N from 1 to 16 (default: the\n"
+     "largest 4:3 size that the screen has room for)"},
+    {"--fullscreen", "", "", takes::nothing, once, set_flag<&options::fullscreen>, "",
+     "start fullscreen"},
+    {"--integer-scale", "", "", takes::nothing, once, set_flag<&options::integer_scale>, "",
+     "scale by whole multiples on both axes, the pair\n"
+     "nearest 4:3 that fits"},
+    {"--nearest", "", "", takes::nothing, once, set_filter<scaling::nearest>, "",
+     "scale with plain nearest pixels, unevenly sized"},
+    {"--smooth", "", "", takes::nothing, once, set_filter<scaling::smooth>, "",
+     "scale smoothly (blurred) instead of sharp pixels;\n"
+     "the default, sharp, gives every pixel the same\n"
+     "size and blends only the edges between pixels"},
+    {"--vsync", "", "", takes::nothing, once, set_flag<&options::vsync>, "",
+     "show the latest frame at the monitor's own refresh"},
+    {"--screenshot-dir", "DIR", "", takes::value, once, set_screenshot_dir, "",
+     "where F12 saves its screenshots (default: the\n"
+     "current directory)"},
+    {"--no-page-echo", "", "", takes::nothing, once, set_flag<&options::page_echo, false>, "",
+     "do not copy the final page to the terminal when\n"
+     "the run ends (done only when standard output is\n"
+     "a terminal and the page went to the screen)"},
+    {"--help", "", "-h", takes::nothing, once, set_flag<&options::help>,
+     "\n"
+     "  Keys in the window: Alt+Enter or F11 toggles fullscreen; F12 saves what the\n"
+     "  window shows as a PNG (see --shape) and names it on standard error; closing\n"
+     "  the window ends the run. Every other key goes to the emulated PC.\n"
+     "\n",
+     "this text"},
+    {"--version", "", "", takes::nothing, once, set_flag<&options::version>, "", "the version"},
 };
 constexpr std::size_t option_count = sizeof table / sizeof table[0];
 
 const option_spec* find_option(std::string_view name) {
     for (const option_spec& rule : table)
-        if (rule.name == name) return &rule;
+        if (rule.name == name || (!rule.alias.empty() && rule.alias == name)) return &rule;
     return nullptr;
 }
 
-// Problems with the place a file will be written: its directory must already exist and
-// take new files. The file itself may exist; it will be replaced.
-std::string check_output_file(std::string_view option, const std::string& path) {
-    std::error_code ec;
-    const fs::path p(path);
-    const std::string what = std::string(option) + " " + in_quotes(path);
-    if (fs::is_directory(p, ec)) return what + ": is a directory";
-    fs::path dir = p.parent_path();
-    if (dir.empty()) dir = ".";
-    if (!fs::exists(dir, ec)) return what + ": no directory " + in_quotes(dir.string());
-    if (!fs::is_directory(dir, ec))
-        return what + ": " + in_quotes(dir.string()) + " is not a directory";
-    if (::access(dir.c_str(), W_OK | X_OK) != 0)
-        return what + ": cannot write in " + in_quotes(dir.string());
-    return {};
-}
-
-std::string check_screenshot_dir(const std::string& dir) {
-    std::error_code ec;
-    const std::string what = "--screenshot-dir " + in_quotes(dir);
-    if (!fs::exists(dir, ec)) return what + ": no such directory";
-    if (!fs::is_directory(dir, ec)) return what + ": not a directory";
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) return what + ": cannot write in it";
-    return {};
-}
-
-std::string check_frames_dir(const std::string& dir_text) {
-    std::error_code ec;
-    fs::path dir(dir_text);
-    if (!dir.has_filename() && dir.has_parent_path()) dir = dir.parent_path();  // "out/" is "out"
-    const std::string what = "--frames " + in_quotes(dir_text);
-    if (fs::exists(dir, ec)) {
-        if (!fs::is_directory(dir, ec)) return what + ": not a directory";
-        if (::access(dir.c_str(), W_OK | X_OK) != 0) return what + ": cannot write in it";
-        return {};
-    }
-    fs::path parent = dir.parent_path();
-    if (parent.empty()) parent = ".";
-    if (!fs::is_directory(parent, ec))
-        return what + ": neither it nor " + in_quotes(parent.string()) + " exists";
-    if (::access(parent.c_str(), W_OK | X_OK) != 0)
-        return what + ": it does not exist and " + in_quotes(parent.string()) + " cannot take it";
-    return {};
-}
-
-// Looks without opening: opening a FIFO waits for a writer that may never come.
-std::string check_font(const std::string& path) {
-    std::error_code ec;
-    const std::string what = "--font " + in_quotes(path);
-    if (!fs::exists(path, ec)) return what + ": no such file";
-    if (fs::is_directory(path, ec)) return what + ": is a directory";
-    if (!fs::is_regular_file(path, ec)) return what + ": not a regular file";
-    if (::access(path.c_str(), R_OK) != 0) return what + ": cannot be read";
-    return {};
-}
-
 }  // namespace
+
+std::span<const option_spec> option_table() { return table; }
 
 parsed<options> parse_options(std::span<const std::string_view> args) {
     parsed<options> out;
@@ -278,21 +261,6 @@ parsed<options> parse_options(int argc, const char* const* argv) {
     return parse_options(args);
 }
 
-std::string validate_outputs(const options& o) {
-    for (const screenshot_request& s : o.screenshots)
-        if (std::string why = check_output_file("--screenshot", s.path); !why.empty()) return why;
-    if (!o.record_path.empty())
-        if (std::string why = check_output_file("--record", o.record_path); !why.empty())
-            return why;
-    if (!o.frames_dir.empty())
-        if (std::string why = check_frames_dir(o.frames_dir); !why.empty()) return why;
-    if (!o.screenshot_dir.empty())
-        if (std::string why = check_screenshot_dir(o.screenshot_dir); !why.empty()) return why;
-    if (o.font_given)
-        if (std::string why = check_font(o.font_path); !why.empty()) return why;
-    return {};
-}
-
 std::string frame_file(std::string_view dir, std::uint64_t number) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(number));
@@ -302,94 +270,5 @@ std::string frame_file(std::string_view dir, std::uint64_t number) {
 }
 
 std::string_view version_text() { return "bbs-intro " BBS_VERSION "\n"; }
-
-std::string_view help_text() {
-    return R"(Usage: bbs-intro [options]
-
-Shows the intro in a window, paced like a VGA monitor at 70.09 Hz, or runs it
-headless in virtual time as fast as the host allows and writes what it showed.
-Every option takes its value as "--name value" or "--name=value".
-
-Running:
-  --headless                run in virtual time, with no window
-  --keys SCRIPT             the keys a headless run presses (see below);
-                            default "space@8s,esc@16s"
-  --until WHEN              stop at WHEN even if the intro has not ended
-  --console auto|screen|stdout
-                            where the intro's printed page goes: to the screen,
-                            or to standard output as if redirected under DOS
-                            (the bytes DOS writes: tabs kept, each line ending
-                            in CR LF; 1,190 bytes for the page); auto (the
-                            default) picks stdout when bbs-intro's own
-                            standard output is not a terminal
-  --font FILE               the PSF console font for text mode (default
-                            /usr/share/consolefonts/default8x16.psf.gz)
-
-Output (in a window as well as headless):
-  --screenshot WHEN=FILE.png
-                            the frame on the screen at WHEN as a PNG (see
-                            --shape); may be given many times
-  --frames DIR              every displayed frame as DIR/frame-000000.png,
-                            DIR/frame-000001.png, ... (DIR is made if missing)
-  --record FILE.gif         an animated GIF of the whole run
-  --shape native|4:3        the shape of screenshots, F12 shots and frames:
-                            native (the default) as the VGA drew them, 320x200
-                            or 720x400; 4:3 at 720x540 in both modes, the shape
-                            the monitor showed, every dot column kept
-  --record-shape native|4:3 the shape of a recording: 4:3 (the default) at
-                            720x540, or native at 640x400 (text mode without
-                            each cell's ninth dot column)
-
-Window:
-  --scale N                 start at N x 640x480, N from 1 to 16 (default: the
-                            largest 4:3 size that the screen has room for)
-  --fullscreen              start fullscreen
-  --integer-scale           scale by whole multiples on both axes, the pair
-                            nearest 4:3 that fits
-  --nearest                 scale with plain nearest pixels, unevenly sized
-  --smooth                  scale smoothly (blurred) instead of sharp pixels;
-                            the default, sharp, gives every pixel the same
-                            size and blends only the edges between pixels
-  --vsync                   show the latest frame at the monitor's own refresh
-  --screenshot-dir DIR      where F12 saves its screenshots (default: the
-                            current directory)
-  --no-page-echo            do not copy the final page to the terminal when
-                            the run ends (done only when standard output is
-                            a terminal and the page went to the screen)
-
-  Keys in the window: Alt+Enter or F11 toggles fullscreen; F12 saves what the
-  window shows as a PNG (see --shape) and names it on standard error; closing
-  the window ends the run. Every other key goes to the emulated PC.
-
-  -h, --help                this text
-  --version                 the version
-
-Times (WHEN):
-  9s  20.5s  1500ms  0.25s  virtual time since power-on, exact as written
-  f630                      as display frame 630 begins (the first frame is f0)
-  Up to 24 hours.
-
-Key scripts (SCRIPT):
-  KEY@WHEN[+HOLD], ...      presses in the order given; spaces around the parts
-                            are allowed; HOLD is how long the key stays down,
-                            in s or ms (default 100ms); "" presses nothing
-  Keys (any case): a-z 0-9 space enter esc tab backspace f1-f12
-    up down left right home end pgup pgdn insert delete
-    shift rshift ctrl rctrl alt ralt lwin rwin capslock numlock scrolllock
-    minus equals lbracket rbracket semicolon apostrophe grave backslash
-    comma period slash kp0-kp9 kpplus kpminus kpmultiply kpdivide kpperiod
-    kpenter
-    (also: return escape ins del pageup pagedown lshift lctrl lalt dot quote
-    backquote leftbracket rightbracket kpstar kpslash kpdot)
-
-  Any key ends the graphics; Esc ends the page. Examples:
-    bbs-intro --headless --keys "space@9s,esc@20.5s" --screenshot 20s=page.png
-    bbs-intro --headless --keys "space@f630, esc@20s+2s" --record run.gif
-    bbs-intro --headless --keys "" --until 5s --frames frames
-
-Exit status: 0 after a run, 2 when the command line is wrong or the run cannot
-start.
-)";
-}
 
 }  // namespace host

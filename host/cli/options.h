@@ -19,6 +19,8 @@ namespace host {
 
 inline constexpr std::string_view program_name = "bbs-intro";
 inline constexpr std::string_view default_key_script = "space@8s,esc@16s";
+// Debian's console-data package puts the VGA's own font here.
+inline constexpr const char* default_font_path = "/usr/share/consolefonts/default8x16.psf.gz";
 inline constexpr int min_scale = 1, max_scale = 16;
 
 enum class console_mode {
@@ -47,8 +49,7 @@ struct options {
     std::vector<key_press> keys;
     std::optional<time_spec> until;
     console_mode console = console_mode::automatic;
-    std::string font_path =
-        "/usr/share/consolefonts/default8x16.psf.gz";  // the font loader's default
+    std::string font_path{default_font_path};
     bool font_given = false;
 
     // Output.
@@ -89,5 +90,9 @@ std::string frame_file(std::string_view dir, std::uint64_t number);
 // The --help screen and the --version line, each ending in a newline.
 std::string_view help_text();
 std::string_view version_text();
+
+// The manual's OPTIONS section (docs/bbs-intro.6) in roff, from the same table as --help;
+// tools/update-man writes it into the manual.
+std::string man_page_options();
 
 }  // namespace host

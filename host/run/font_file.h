@@ -4,12 +4,10 @@
 
 #include <string>
 
+#include "host/cli/options.h"
 #include "monitor/font.h"
 
 namespace host {
-
-// Debian's console-data package puts the VGA's own font here.
-inline constexpr const char* default_font_path = "/usr/share/consolefonts/default8x16.psf.gz";
 
 // Reads the file at `path` (through zlib, so plain and gzip files both work) and parses
 // it. The whole file is read into memory first, at most a megabyte of it. Only a regular

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/cli/key_names.h"
+#include "host/cli/option_table.h"
 
 namespace {
 
@@ -183,37 +185,21 @@ TEST(options, argv_form_skips_the_program_name) {
 
 TEST(options, help_documents_every_option_the_grammars_and_the_default) {
     const std::string help(host::help_text());
-    for (const char* word : {"Usage: bbs-intro",
-                             "--headless",
-                             "--keys SCRIPT",
-                             "--screenshot WHEN=FILE.png",
-                             "--frames DIR",
-                             "frame-000000.png",
-                             "--until WHEN",
-                             "--console auto|screen|stdout",
-                             "--record FILE.gif",
-                             "--font FILE",
-                             "default8x16.psf.gz",
-                             "--scale N",
-                             "--fullscreen",
-                             "--integer-scale",
-                             "--smooth",
-                             "--nearest",
-                             "--shape native|4:3",
-                             "--record-shape native|4:3",
-                             "--screenshot-dir DIR",
-                             "F11",
-                             "F12",
-                             "--vsync",
-                             "--no-page-echo",
-                             "--help",
-                             "--version",
-                             "\"space@8s,esc@16s\"",
-                             "KEY@WHEN[+HOLD]",
-                             "100ms",
-                             "f630",
-                             "1500ms",
-                             "esc@20s+2s"})
+    // Every option of the table, with its value, parses and is in the help.
+    for (const host::option_spec& o : host::option_table()) {
+        std::string label(o.name);
+        if (!o.value.empty()) label += " " + std::string(o.value);
+        EXPECT_NE(help.find(label), std::string::npos) << label;
+        EXPECT_FALSE(o.help.empty()) << o.name;
+        if (o.arg != host::takes::nothing) continue;
+        const std::string_view names[] = {o.name, o.alias.empty() ? o.name : o.alias};
+        for (std::string_view name : names) {
+            EXPECT_TRUE(host::parse_options(std::span(&name, 1)).ok()) << name;
+        }
+    }
+    for (const char* word :
+         {"Usage: bbs-intro", "frame-000000.png", "default8x16.psf.gz", "-h, --help", "F11", "F12",
+          "\"space@8s,esc@16s\"", "KEY@WHEN[+HOLD]", "100ms", "f630", "1500ms", "esc@20s+2s"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     // Every example command line in the help parses.
     for (std::size_t at = help.find("bbs-intro --"); at != std::string::npos;
@@ -238,6 +224,19 @@ TEST(options, help_documents_every_option_the_grammars_and_the_default) {
         EXPECT_TRUE(r.ok()) << line << ": " << r.error;
     }
     EXPECT_EQ(host::version_text().substr(0, 10), "bbs-intro ");
+}
+
+// The committed manual lists the options as the table does (tools/update-man writes it).
+TEST(options, the_manual_lists_the_options_of_the_table) {
+    std::ifstream in(BBS_MAN_PAGE);
+    ASSERT_TRUE(in) << BBS_MAN_PAGE;
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t start = page.find(".SH OPTIONS\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = page.find("\n.SH ", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(page.substr(start, end + 1 - start), host::man_page_options())
+        << "docs/bbs-intro.6 is out of date: run tools/update-man";
 }
 
 TEST(options, help_lists_every_key_name_and_fits_a_terminal) {

@@ -1,0 +1,125 @@
+// --help and the manual's option list, both made from the option table.
+#include <string>
+
+#include "host/cli/option_table.h"
+#include "host/cli/options.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view prologue = R"(Usage: bbs-intro [options]
+
+Shows the intro in a window, paced like a VGA monitor at 70.09 Hz, or runs it
+headless in virtual time as fast as the host allows and writes what it showed.
+Every option takes its value as "--name value" or "--name=value".
+)";
+
+constexpr std::string_view epilogue = R"(
+Times (WHEN):
+  9s  20.5s  1500ms  0.25s  virtual time since power-on, exact as written
+  f630                      as display frame 630 begins (the first frame is f0)
+  Up to 24 hours.
+
+Key scripts (SCRIPT):
+  KEY@WHEN[+HOLD], ...      presses in the order given; spaces around the parts
+                            are allowed; HOLD is how long the key stays down,
+                            in s or ms (default 100ms); "" presses nothing
+  Keys (any case): a-z 0-9 space enter esc tab backspace f1-f12
+    up down left right home end pgup pgdn insert delete
+    shift rshift ctrl rctrl alt ralt lwin rwin capslock numlock scrolllock
+    minus equals lbracket rbracket semicolon apostrophe grave backslash
+    comma period slash kp0-kp9 kpplus kpminus kpmultiply kpdivide kpperiod
+    kpenter
+    (also: return escape ins del pageup pagedown lshift lctrl lalt dot quote
+    backquote leftbracket rightbracket kpstar kpslash kpdot)
+
+  Any key ends the graphics; Esc ends the page. Examples:
+    bbs-intro --headless --keys "space@9s,esc@20.5s" --screenshot 20s=page.png
+    bbs-intro --headless --keys "space@f630, esc@20s+2s" --record run.gif
+    bbs-intro --headless --keys "" --until 5s --frames frames
+
+Exit status: 0 after a run, 2 when the command line is wrong or the run cannot
+start.
+)";
+
+constexpr std::size_t help_column = 28;
+
+// The entry's help with the defaults filled in.
+std::string help_of(const option_spec& o) {
+    std::string text(o.help);
+    const auto fill = [&](std::string_view mark, std::string_view value) {
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+            text.replace(at, mark.size(), value);
+    };
+    fill("@KEYS@", default_key_script);
+    fill("@FONT@", default_font_path);
+    return text;
+}
+
+std::string label_of(const option_spec& o) {
+    std::string label = o.alias.empty() ? std::string(o.name) : std::string(o.alias) + ", ";
+    if (!o.alias.empty()) label += o.name;
+    if (!o.value.empty()) label += " " + std::string(o.value);
+    return label;
+}
+
+std::string help_entry(const option_spec& o) {
+    std::string out = "  " + label_of(o);
+    // A label too long for its column gets a line of its own.
+    out += out.size() + 1 > help_column ? "\n" + std::string(help_column, ' ')
+                                        : std::string(help_column - out.size(), ' ');
+    for (char c : help_of(o))
+        out += c == '\n' ? "\n" + std::string(help_column, ' ') : std::string(1, c);
+    return out + "\n";
+}
+
+// Text for roff: hyphens as minus signs (what one types), backslashes doubled.
+std::string roff(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '-')
+            out += "\\-";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += ' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string make_help() {
+    std::string out(prologue);
+    for (const option_spec& o : option_table()) {
+        out += std::string(o.before) + help_entry(o);
+    }
+    return out + std::string(epilogue);
+}
+
+}  // namespace
+
+std::string_view help_text() {
+    static const std::string text = make_help();
+    return text;
+}
+
+std::string man_page_options() {
+    std::string out = ".SH OPTIONS\n";
+    for (const option_spec& o : option_table()) {
+        out += ".TP\n";
+        std::string names = o.alias.empty() ? "" : roff(o.alias) + ", ";
+        names += roff(o.name);
+        if (o.value.empty())
+            out += ".B " + names + "\n";
+        else
+            out += ".BI \"" + names + " \" " + roff(o.value) + "\n";
+        std::string text = roff(help_of(o));
+        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+        out += text + ".\n";
+    }
+    return out;
+}
+
+}  // namespace host

@@ -1,0 +1,91 @@
+// Checks before a run that every output can be written. They only look at the file
+// system; they create nothing.
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "host/cli/options.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// Problems with the place a file will be written: its directory must already exist and
+// take new files. The file itself may exist; it will be replaced.
+std::string check_output_file(std::string_view option, const std::string& path) {
+    std::error_code ec;
+    const fs::path p(path);
+    const std::string what = std::string(option) + " " + in_quotes(path);
+    if (fs::is_directory(p, ec)) return what + ": is a directory";
+    fs::path dir = p.parent_path();
+    if (dir.empty()) dir = ".";
+    if (!fs::exists(dir, ec)) return what + ": no directory " + in_quotes(dir.string());
+    if (!fs::is_directory(dir, ec))
+        return what + ": " + in_quotes(dir.string()) + " is not a directory";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return what + ": cannot write in " + in_quotes(dir.string());
+    return {};
+}
+
+std::string check_screenshot_dir(const std::string& dir) {
+    std::error_code ec;
+    const std::string what = "--screenshot-dir " + in_quotes(dir);
+    if (!fs::exists(dir, ec)) return what + ": no such directory";
+    if (!fs::is_directory(dir, ec)) return what + ": not a directory";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return what + ": cannot write in it";
+    return {};
+}
+
+std::string check_frames_dir(const std::string& dir_text) {
+    std::error_code ec;
+    fs::path dir(dir_text);
+    if (!dir.has_filename() && dir.has_parent_path()) dir = dir.parent_path();  // "out/" is "out"
+    const std::string what = "--frames " + in_quotes(dir_text);
+    if (fs::exists(dir, ec)) {
+        if (!fs::is_directory(dir, ec)) return what + ": not a directory";
+        if (::access(dir.c_str(), W_OK | X_OK) != 0) return what + ": cannot write in it";
+        return {};
+    }
+    fs::path parent = dir.parent_path();
+    if (parent.empty()) parent = ".";
+    if (!fs::is_directory(parent, ec))
+        return what + ": neither it nor " + in_quotes(parent.string()) + " exists";
+    if (::access(parent.c_str(), W_OK | X_OK) != 0)
+        return what + ": it does not exist and " + in_quotes(parent.string()) + " cannot take it";
+    return {};
+}
+
+// Looks without opening: opening a FIFO waits for a writer that may never come.
+std::string check_font(const std::string& path) {
+    std::error_code ec;
+    const std::string what = "--font " + in_quotes(path);
+    if (!fs::exists(path, ec)) return what + ": no such file";
+    if (fs::is_directory(path, ec)) return what + ": is a directory";
+    if (!fs::is_regular_file(path, ec)) return what + ": not a regular file";
+    if (::access(path.c_str(), R_OK) != 0) return what + ": cannot be read";
+    return {};
+}
+
+}  // namespace
+
+std::string validate_outputs(const options& o) {
+    for (const screenshot_request& s : o.screenshots)
+        if (std::string why = check_output_file("--screenshot", s.path); !why.empty()) return why;
+    if (!o.record_path.empty())
+        if (std::string why = check_output_file("--record", o.record_path); !why.empty())
+            return why;
+    if (!o.frames_dir.empty())
+        if (std::string why = check_frames_dir(o.frames_dir); !why.empty()) return why;
+    if (!o.screenshot_dir.empty())
+        if (std::string why = check_screenshot_dir(o.screenshot_dir); !why.empty()) return why;
+    if (o.font_given)
+        if (std::string why = check_font(o.font_path); !why.empty()) return why;
+    return {};
+}
+
+}  // namespace host
