@@ -67,7 +67,8 @@ TEST(soft_sin, stays_within_one_unit_in_the_last_place_of_the_host_over_its_rang
     std::mt19937_64 random(13);
     std::uniform_real_distribution<double> range(-8.0, 8.0);
     for (int i = 0; i < 200'000; ++i) {
-        const double x = i % 4 == 0 ? std::ldexp(range(random), -int(random() % 40)) : range(random);
+        const double x =
+            i % 4 == 0 ? std::ldexp(range(random), -int(random() % 40)) : range(random);
         const double host = std::sin(x), ours = value(libc::soft::sin(bits(x)));
         ASSERT_LE(std::fabs(ours - host), std::fabs(std::nextafter(host, 2.0) - host))
             << std::hexfloat << "sin(" << x << ")";

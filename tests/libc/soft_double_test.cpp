@@ -30,18 +30,39 @@ double value(std::uint64_t b) {
 ::testing::AssertionResult same(std::uint64_t ours, double host) {
     if (std::isnan(host) && std::isnan(value(ours))) return ::testing::AssertionSuccess();
     if (ours == bits(host)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hexfloat << "got " << value(ours) << ", host "
-                                         << host;
+    return ::testing::AssertionFailure()
+           << std::hexfloat << "got " << value(ours) << ", host " << host;
 }
 
 const double edge_values[] = {
-    0.0, -0.0, 1.0, -1.0, 0.5, 3.0, 125.0, 0.04908738521234052, 1.0000000000000002,
-    0.9999999999999999, std::numeric_limits<double>::min(), -std::numeric_limits<double>::min(),
-    std::numeric_limits<double>::denorm_min(), 3 * std::numeric_limits<double>::denorm_min(),
-    std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-    std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-    std::numeric_limits<double>::quiet_NaN(), 0x1.fffffffffffffp-1022, 0x1p-1073, 0x1.8p+1023,
-    1e16, 1e16 + 2, 0x1p53 + 1, 1.2246467991473532e-16, -1.2246467991473532e-16, 2.5e-308,
+    0.0,
+    -0.0,
+    1.0,
+    -1.0,
+    0.5,
+    3.0,
+    125.0,
+    0.04908738521234052,
+    1.0000000000000002,
+    0.9999999999999999,
+    std::numeric_limits<double>::min(),
+    -std::numeric_limits<double>::min(),
+    std::numeric_limits<double>::denorm_min(),
+    3 * std::numeric_limits<double>::denorm_min(),
+    std::numeric_limits<double>::max(),
+    -std::numeric_limits<double>::max(),
+    std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(),
+    std::numeric_limits<double>::quiet_NaN(),
+    0x1.fffffffffffffp-1022,
+    0x1p-1073,
+    0x1.8p+1023,
+    1e16,
+    1e16 + 2,
+    0x1p53 + 1,
+    1.2246467991473532e-16,
+    -1.2246467991473532e-16,
+    2.5e-308,
 };
 
 TEST(soft_double, edge_values_add_and_multiply_as_the_host_does) {
@@ -58,20 +79,36 @@ TEST(soft_double, random_operands_add_and_multiply_as_the_host_does) {
     std::mt19937_64 random(11);
     for (int i = 0; i < 2'000'000; ++i) {
         std::uint64_t a = random(), b = random();
-        if (i % 2 == 0) b = (b & 0x800FFFFFFFFFFFFFu) | ((a & 0x7FF0000000000000u) ^ ((b & 3) << 52));
+        if (i % 2 == 0)
+            b = (b & 0x800FFFFFFFFFFFFFu) | ((a & 0x7FF0000000000000u) ^ ((b & 3) << 52));
         if (i % 7 == 0) b &= ~std::uint64_t(0x3FF);  // short fractions make ties
-        ASSERT_TRUE(same(add(a, b), value(a) + value(b))) << std::hexfloat << value(a) << " + " << value(b);
-        ASSERT_TRUE(same(mul(a, b), value(a) * value(b))) << std::hexfloat << value(a) << " * " << value(b);
+        ASSERT_TRUE(same(add(a, b), value(a) + value(b)))
+            << std::hexfloat << value(a) << " + " << value(b);
+        ASSERT_TRUE(same(mul(a, b), value(a) * value(b)))
+            << std::hexfloat << value(a) << " * " << value(b);
     }
 }
 
 TEST(soft_double, converts_from_and_to_int32_as_the_host_does) {
-    const std::int32_t ints[] = {0, 1, -1, 127, 128, 320, -320, 0x7FFFFFFF, -0x7FFFFFFF - 1,
-                                 0x00FFFFFF, 0x01000001, -123456789};
+    const std::int32_t ints[] = {
+        0,          1,          -1,        127, 128, 320, -320, 0x7FFFFFFF, -0x7FFFFFFF - 1,
+        0x00FFFFFF, 0x01000001, -123456789};
     for (std::int32_t n : ints) EXPECT_TRUE(same(from_int32(n), double(n))) << n;
-    const double doubles[] = {0.0, -0.0, 0.5, -0.5, 0.9999999999999999, 1.0, 249.99999999999997,
-                              250.0, -2.75, 2147483647.9, -2147483648.9, 2147483648.0,
-                              -2147483649.0, 1e300, std::numeric_limits<double>::infinity(),
+    const double doubles[] = {0.0,
+                              -0.0,
+                              0.5,
+                              -0.5,
+                              0.9999999999999999,
+                              1.0,
+                              249.99999999999997,
+                              250.0,
+                              -2.75,
+                              2147483647.9,
+                              -2147483648.9,
+                              2147483648.0,
+                              -2147483649.0,
+                              1e300,
+                              std::numeric_limits<double>::infinity(),
                               std::numeric_limits<double>::quiet_NaN(),
                               std::numeric_limits<double>::denorm_min()};
     for (double d : doubles) EXPECT_EQ(to_int32(bits(d)), _mm_cvttsd_si32(_mm_set_sd(d))) << d;

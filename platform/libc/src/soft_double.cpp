@@ -157,7 +157,8 @@ std::int32_t to_int32(std::uint64_t a) {
     if (exp < 0) return 0;
     if (exp > 31) return indefinite;
     const std::uint64_t magnitude = (fraction(a) | hidden_bit) >> (52 - exp);
-    if (negative(a)) return magnitude <= 0x80000000u ? std::int32_t(-std::int64_t(magnitude)) : indefinite;
+    if (negative(a))
+        return magnitude <= 0x80000000u ? std::int32_t(-std::int64_t(magnitude)) : indefinite;
     return magnitude <= 0x7FFFFFFFu ? std::int32_t(magnitude) : indefinite;
 }
 

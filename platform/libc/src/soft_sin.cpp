@@ -114,7 +114,7 @@ std::uint64_t sin(std::uint64_t x) {
     const bool negative = (x >> 63) != 0;
     const int exp = int((x >> 52) & 0x7FF) - 0x3FF;
     if (exp >= 3) return default_nan;  // |x| >= 8, infinity and NaN
-    if (exp < -26) return x;  // sin x rounds to x itself: x^3/6 is under half its last bit
+    if (exp < -26) return x;           // sin x rounds to x itself: x^3/6 is under half its last bit
     // |x| in Q3.124, exactly: its lowest bit is 2^(exp - 52) >= 2^-78.
     const std::uint64_t sig = (x & 0x000FFFFFFFFFFFFFu) | 0x0010000000000000u;
     const u128 sig128{{std::uint32_t(sig), std::uint32_t(sig >> 32), 0, 0}};

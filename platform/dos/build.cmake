@@ -1,0 +1,13 @@
+# The DOS build (preset dos, cmake/dos-toolchain.cmake): the program's own folders, the DOS
+# runtime behind the seam, BBSINTRO.EXE and its tests; nothing of the host.
+include_directories(SYSTEM BEFORE ${PROJECT_SOURCE_DIR}/platform/libc/include)
+
+find_program(BBS_MZ_EXE mz_exe HINTS ${BBS_HOST_TOOLS_DIR} NO_DEFAULT_PATH REQUIRED)
+
+add_subdirectory(platform)
+add_subdirectory(gfx)
+add_subdirectory(palette)
+add_subdirectory(intro)
+
+enable_testing()
+add_subdirectory(tests/dos)

@@ -1,0 +1,5 @@
+// BBSINTRO.EXE: the intro, as the start-up's program.
+#include "intro/intro.h"
+#include "platform/dos/dos.h"
+
+extern "C" int dos_main() { return intro::main(); }
