@@ -36,7 +36,7 @@ void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 }
 
 constexpr std::uint32_t segment_limit = 0xFFF0;  // SP must stay below 64 KiB, 16-aligned
-constexpr std::size_t header_bytes = 32;          // 28 bytes of fields, padded to a paragraph
+constexpr std::size_t header_bytes = 32;         // 28 bytes of fields, padded to a paragraph
 
 }  // namespace
 
@@ -46,7 +46,10 @@ int main(int argc, char** argv) {
     if (!in) fail(std::string(argv[1]) + ": cannot open it");
     const std::vector<std::uint8_t> elf((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
-    if (elf.size() < 52 || std::memcmp(elf.data(), "\x7F" "ELF\x01\x01", 6) != 0)
+    if (elf.size() < 52 || std::memcmp(elf.data(),
+                                       "\x7F"
+                                       "ELF\x01\x01",
+                                       6) != 0)
         fail(std::string(argv[1]) + ": not a 32-bit little-endian ELF file");
     if (get16(elf, 16) != 2 || get16(elf, 18) != 3)
         fail(std::string(argv[1]) + ": not an i386 executable");
@@ -80,17 +83,17 @@ int main(int argc, char** argv) {
     exe[1] = 'Z';
     put16(exe, 0x02, file_bytes % 512);
     put16(exe, 0x04, (file_bytes + 511) / 512);
-    put16(exe, 0x06, 0);                                        // relocations
-    put16(exe, 0x08, header_bytes / 16);                        // header paragraphs
-    put16(exe, 0x0A, (memory_end - image.size() + 15) / 16);    // extra paragraphs needed
-    put16(exe, 0x0C, 0xFFFF);                                   // and wanted: all there is
-    put16(exe, 0x0E, 0);                                        // SS
-    put16(exe, 0x10, memory_end);                               // SP: the top of the stack
-    put16(exe, 0x12, 0);                                        // checksum, unused
-    put16(exe, 0x14, entry);                                    // IP
-    put16(exe, 0x16, 0);                                        // CS
-    put16(exe, 0x18, 0x1C);                                     // relocation table
-    put16(exe, 0x1A, 0);                                        // overlay
+    put16(exe, 0x06, 0);                                      // relocations
+    put16(exe, 0x08, header_bytes / 16);                      // header paragraphs
+    put16(exe, 0x0A, (memory_end - image.size() + 15) / 16);  // extra paragraphs needed
+    put16(exe, 0x0C, 0xFFFF);                                 // and wanted: all there is
+    put16(exe, 0x0E, 0);                                      // SS
+    put16(exe, 0x10, memory_end);                             // SP: the top of the stack
+    put16(exe, 0x12, 0);                                      // checksum, unused
+    put16(exe, 0x14, entry);                                  // IP
+    put16(exe, 0x16, 0);                                      // CS
+    put16(exe, 0x18, 0x1C);                                   // relocation table
+    put16(exe, 0x1A, 0);                                      // overlay
     exe.insert(exe.end(), image.begin(), image.end());
 
     const std::string temp = std::string(argv[2]) + ".tmp";

@@ -10,7 +10,7 @@ namespace dos {
 
 struct registers {
     std::uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
-    std::uint32_t es = 0;  // loaded into ES for the call
+    std::uint32_t es = 0;              // loaded into ES for the call
     bool carry = false, zero = false;  // the flags the call returned
 };
 

@@ -22,20 +22,21 @@ std::string ours(int& count, const char* fmt, ...) {
     return out;
 }
 
-#define EXPECT_LIKE_PRINTF(fmt, ...)                                        \
-    do {                                                                    \
-        char host[256];                                                     \
+#define EXPECT_LIKE_PRINTF(fmt, ...)                                               \
+    do {                                                                           \
+        char host[256];                                                            \
         const int host_count = std::snprintf(host, sizeof host, fmt, __VA_ARGS__); \
-        int count = -1;                                                     \
-        EXPECT_EQ(ours(count, fmt, __VA_ARGS__), host) << fmt;              \
-        EXPECT_EQ(count, host_count) << fmt;                                \
+        int count = -1;                                                            \
+        EXPECT_EQ(ours(count, fmt, __VA_ARGS__), host) << fmt;                     \
+        EXPECT_EQ(count, host_count) << fmt;                                       \
     } while (0)
 
 TEST(format, integers_with_flags_widths_and_precisions) {
     EXPECT_LIKE_PRINTF("%d|%i|%u", 0, -1, 4000000000u);
     EXPECT_LIKE_PRINTF("%5d|%-5d|%05d|%+d|% d|%+05d", 42, 42, -42, 7, 7, -7);
     EXPECT_LIKE_PRINTF("%.3d|%8.3d|%-8.3d|%08.3d|%.0d|%5.0d", 7, -7, 7, 7, 0, 0);
-    EXPECT_LIKE_PRINTF("%x|%X|%#x|%#X|%#o|%o|%#.0o|%#x", 0xBEEFu, 0xBEEFu, 255u, 255u, 8u, 8u, 0u, 0u);
+    EXPECT_LIKE_PRINTF("%x|%X|%#x|%#X|%#o|%o|%#.0o|%#x", 0xBEEFu, 0xBEEFu, 255u, 255u, 8u, 8u, 0u,
+                       0u);
     EXPECT_LIKE_PRINTF("%d|%d", -2147483647 - 1, 2147483647);
     EXPECT_LIKE_PRINTF("%ld|%lu|%lx", -1234567L, 1234567UL, 0xABCDEFUL);
     EXPECT_LIKE_PRINTF("%lld|%llu|%llx|%#llo", -9223372036854775807LL - 1, 18446744073709551615ULL,
@@ -47,7 +48,8 @@ TEST(format, integers_with_flags_widths_and_precisions) {
 
 TEST(format, characters_strings_and_percent) {
     EXPECT_LIKE_PRINTF("%c%c|%3c|%-3c|", 'a', '\xFA', 'b', 'c');
-    EXPECT_LIKE_PRINTF("%s|%8s|%-8s|%.2s|%8.3s|%.*s", "page", "page", "page", "page", "page", 1, "xy");
+    EXPECT_LIKE_PRINTF("%s|%8s|%-8s|%.2s|%8.3s|%.*s", "page", "page", "page", "page", "page", 1,
+                       "xy");
     EXPECT_LIKE_PRINTF("100%%|%s%%", "ok");
     EXPECT_LIKE_PRINTF("%s", "\t\xFE\xDF\xDF\n");
     EXPECT_LIKE_PRINTF("%p|%10p", reinterpret_cast<void*>(0x1234), reinterpret_cast<void*>(0xBEEF));

@@ -94,12 +94,18 @@ int format(put_char put, void* context, const char* fmt, __builtin_va_list args)
         const char* const start = fmt++;
         spec s;
         for (;; ++fmt) {
-            if (*fmt == '-') s.left = true;
-            else if (*fmt == '+') s.plus = true;
-            else if (*fmt == ' ') s.space = true;
-            else if (*fmt == '#') s.alternate = true;
-            else if (*fmt == '0') s.zero = true;
-            else break;
+            if (*fmt == '-')
+                s.left = true;
+            else if (*fmt == '+')
+                s.plus = true;
+            else if (*fmt == ' ')
+                s.space = true;
+            else if (*fmt == '#')
+                s.alternate = true;
+            else if (*fmt == '0')
+                s.zero = true;
+            else
+                break;
         }
         if (*fmt == '*') {
             s.width = __builtin_va_arg(args, int);
@@ -147,8 +153,9 @@ int format(put_char put, void* context, const char* fmt, __builtin_va_list args)
             case 'i': {
                 std::int64_t v = size == 2   ? __builtin_va_arg(args, long long)
                                  : size == 1 ? __builtin_va_arg(args, long)
-                                 : size == 3 ? std::int64_t(__builtin_va_arg(args, __PTRDIFF_TYPE__))
-                                             : __builtin_va_arg(args, int);
+                                 : size == 3
+                                     ? std::int64_t(__builtin_va_arg(args, __PTRDIFF_TYPE__))
+                                     : __builtin_va_arg(args, int);
                 if (narrow == 1) v = short(v);
                 if (narrow == 2) v = static_cast<signed char>(v);
                 const std::uint64_t magnitude = v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v);
@@ -172,7 +179,9 @@ int format(put_char put, void* context, const char* fmt, __builtin_va_list args)
             case 'p': {
                 spec p = s;
                 p.alternate = true;
-                put_integer(w, p, std::uint64_t(reinterpret_cast<__UINTPTR_TYPE__>(__builtin_va_arg(args, void*))),
+                put_integer(w, p,
+                            std::uint64_t(
+                                reinterpret_cast<__UINTPTR_TYPE__>(__builtin_va_arg(args, void*))),
                             false, 16, false, false);
                 break;
             }
