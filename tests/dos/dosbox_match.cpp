@@ -111,7 +111,8 @@ bool load_font(const std::string& path, monitor::font& out) {
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[4096];
     int n;
-    while ((n = gzread(f, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = gzread(f, buffer, sizeof buffer)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     gzclose(f);
     auto loaded = monitor::parse_font(bytes.data(), bytes.size(), path);
     if (!loaded) return false;
@@ -126,13 +127,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> grabs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--host-frames" && i + 1 < argc) frames_dir = argv[++i];
-        else if (a == "--font" && i + 1 < argc) font_path = argv[++i];
-        else if (a == "--chart" && i + 1 < argc) chart_path = argv[++i];
-        else grabs.push_back(a);
+        if (a == "--host-frames" && i + 1 < argc)
+            frames_dir = argv[++i];
+        else if (a == "--font" && i + 1 < argc)
+            font_path = argv[++i];
+        else if (a == "--chart" && i + 1 < argc)
+            chart_path = argv[++i];
+        else
+            grabs.push_back(a);
     }
     if (frames_dir.empty() || font_path.empty() || chart_path.empty() || grabs.empty()) {
-        std::fprintf(stderr, "usage: dosbox_match --host-frames DIR --font FILE --chart CHART.png GRAB.png...\n");
+        std::fprintf(
+            stderr,
+            "usage: dosbox_match --host-frames DIR --font FILE --chart CHART.png GRAB.png...\n");
         return 2;
     }
 
@@ -244,8 +251,10 @@ int main(int argc, char** argv) {
             ++unknown;
         }
     }
-    std::printf("graphics frames: %d of %d grabs matched a host frame\n", graphics_matched, graphics);
-    std::printf("copper bar: %d of %d grabs matched a host frame's profile\n", copper_matched, text);
+    std::printf("graphics frames: %d of %d grabs matched a host frame\n", graphics_matched,
+                graphics);
+    std::printf("copper bar: %d of %d grabs matched a host frame's profile\n", copper_matched,
+                text);
     std::printf("page: %d of %d grabs had every cell the same\n", page_matched, text);
     const bool ok = unknown == 0 && graphics > 0 && text > 0 && graphics_matched == graphics &&
                     copper_matched == text && page_matched == text;
