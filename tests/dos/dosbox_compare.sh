@@ -107,6 +107,7 @@ now() { awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { printf "%6.2f", n - s }
 log() { echo "$(now) s: $*" >>keys.log; }
 : >keys.log
 
+trap 'echo "stopped at line $LINENO: $BASH_COMMAND"; sed "s/^/  /" keys.log' ERR
 SDL_AUDIODRIVER=dummy "$dosbox" -conf dosbox.conf >dosbox.log 2>&1 &
 dosbox_pid=$!
 trap 'kill $dosbox_pid 2>/dev/null || true' EXIT
@@ -123,15 +124,27 @@ wait_for() {
 }
 window=""
 for _ in $(seq 100); do
-  window=$(xdotool search --class dosbox 2>/dev/null | head -1 || true)
+  window=$(xdotool search --onlyvisible --class dosbox 2>/dev/null | head -1 || true)
   [ -n "$window" ] && break
   sleep 0.1
 done
 [ -n "$window" ] || { echo "no DOSBox window"; exit 1; }
 xdotool windowfocus "$window" 2>/dev/null || true
 
+# A key press. DOSBox may make its window anew when the mode changes, so a refused press is
+# sent again to the window found again.
+send() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    xdotool key --window "$window" "$1" 2>/dev/null && return 0
+    sleep 0.1
+    window=$(xdotool search --onlyvisible --class dosbox 2>/dev/null | head -1 || true)
+  done
+  echo "xdotool could not send $1"
+  return 1
+}
 key() {
-  xdotool key --window "$window" "$1" 2>/dev/null
+  send "$1"
   log "key $1"
 }
 grabs=()
@@ -143,7 +156,7 @@ grab() {
   before=$(ls captures | wc -l)
   after=$before
   for attempt in 1 2 3; do
-    xdotool key --window "$window" F12 2>/dev/null
+    send F12
     for _ in $(seq 20); do
       after=$(ls captures | wc -l)
       [ "$after" -gt "$before" ] && break 2
