@@ -25,13 +25,14 @@
 #include "fuzz/byte_reader.h"
 #include "fuzz/report.h"
 #include "host/capture/gif_writer.h"
+#include "platform/emulated/timing.h"
 
 using fuzz::fail;
 using fuzz::note;
 
 namespace {
 
-constexpr emu::picoseconds ps_per_ms = 1'000'000'000;
+using emu::timing::ps_per_ms;
 constexpr emu::picoseconds ps_per_cs = 10 * ps_per_ms;
 using picture = std::vector<std::uint32_t>;  // 0xRRGGBB, rows from the top
 

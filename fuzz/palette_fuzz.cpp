@@ -35,8 +35,7 @@ constexpr int max_calls = 16;
 constexpr int max_fades = 4;  // 32 loads each: the slow calls
 constexpr emu::picoseconds clock_restart = 3600 * emu::timing::ps_per_s;
 // One display frame of mode 13h, and what a load may cost after its retrace.
-constexpr emu::picoseconds frame_ps = emu::picoseconds(emu::timing::mode_13h.dots_per_frame()) *
-                                      emu::timing::ps_per_s / emu::timing::mode_13h.dot_hz;
+constexpr emu::picoseconds frame_ps = emu::timing::mode_13h.frame_period();
 constexpr emu::picoseconds slack_ps = 2 * emu::timing::ps_per_ms;
 
 fuzz::shadow_memory shadow;

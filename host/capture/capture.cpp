@@ -98,7 +98,7 @@ std::string capture::finish(emu::picoseconds end) {
     screenshots_.clear();
     if (gif_) {
         // The last frame stays up for at least one refresh.
-        const emu::picoseconds one_frame = emu::timing::ps_per_s * 10'000 / 700'863;
+        const emu::picoseconds one_frame = emu::timing::mode_13h.frame_period();
         const std::string e = gif_->finish(std::max(end, last_retrace_ps_ + one_frame));
         if (!e.empty() && error_.empty()) error_ = e;
         gif_.reset();

@@ -40,14 +40,8 @@ struct time_spec {
 // The longest time accepted, and as many display frames as the faster of the two modes
 // shows in that time.
 inline constexpr emu::picoseconds max_time_ps = 24 * 3600 * emu::timing::ps_per_s;
-namespace detail {
-constexpr std::int64_t frames_in(emu::picoseconds ps, const emu::timing::crt_mode& m) {
-    return ps / emu::timing::ps_per_s * m.dot_hz / std::int64_t(m.dots_per_frame());
-}
-}  // namespace detail
-inline constexpr std::int64_t max_frame =
-    std::max(detail::frames_in(max_time_ps, emu::timing::mode_13h),
-             detail::frames_in(max_time_ps, emu::timing::mode_03h));
+inline constexpr std::int64_t max_frame = std::max(emu::timing::mode_13h.frames_in(max_time_ps),
+                                                   emu::timing::mode_03h.frames_in(max_time_ps));
 
 // "<digits>[.<digits>]s", "<digits>[.<digits>]ms" or "f<digits>"; no spaces, no sign.
 parsed<time_spec> parse_time_spec(std::string_view text);

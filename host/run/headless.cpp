@@ -15,7 +15,9 @@ int run_headless(const options& o, capture& out) {
     // still asks, then a frame more so that the last one completes.
     emu::machine& m = emu::the_machine();
     const emu::picoseconds wanted = out.last_requested_time();
-    if (wanted > m.now() && !idle_until(wanted + 20 * emu::timing::ps_per_ms)) return 0;
+    constexpr emu::picoseconds a_frame_more = 20 * emu::timing::ps_per_ms;
+    static_assert(a_frame_more > emu::timing::mode_13h.frame_period());
+    if (wanted > m.now() && !idle_until(wanted + a_frame_more)) return 0;
     if (o.until && o.until->kind == time_spec::time && o.until->value > m.now() &&
         !idle_until(o.until->value))
         return 0;

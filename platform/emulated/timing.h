@@ -33,6 +33,15 @@ struct crt_mode {
     constexpr std::uint64_t dots_per_frame() const {
         return std::uint64_t(dots_per_line()) * lines_per_frame;
     }
+    // One frame, rounded down to the picosecond (about 14.27 ms, 70.09 frames a second).
+    constexpr picoseconds frame_period() const {
+        return picoseconds(dots_per_frame()) * ps_per_s / dot_hz;
+    }
+    // Whole frames in `t`, from the whole seconds of it (exact for the day-long limits
+    // the command line works with).
+    constexpr std::int64_t frames_in(picoseconds t) const {
+        return t / ps_per_s * dot_hz / std::int64_t(dots_per_frame());
+    }
 };
 
 // Mode 13h: 25.175 MHz, 8-dot characters, each 320-pixel row shown on two lines.
