@@ -47,11 +47,14 @@ def real_keys(page, base, failures):
     check(page.evaluate("document.getElementById('hint').hidden") is False and
           "press any key" in page.evaluate("document.getElementById('hint').textContent"),
           "before a key the page says: press any key", failures)
-    check(page.evaluate("document.documentElement.dataset.mode") == "graphics",
+    # The first frame may still be the power-on text screen; the scene follows at once.
+    check(page.wait_for("document.documentElement.dataset.mode === 'graphics'", timeout=5),
           "the scene is in the 320 x 200 mode", failures)
     time.sleep(0.5)  # into the scene's animation
-    page.tap("Space", " ", 32)
+    # Held down: the make code alone ends the scene, the release comes after the page is up.
+    page.key("Space", " ", 32, True)
     page.wait_for("document.documentElement.dataset.mode === 'text'", timeout=10)
+    page.key("Space", " ", 32, False)
     check(page.state() == "running", "Space ends the scene and the text page comes up", failures)
     time.sleep(0.3)
     check(page.evaluate("document.getElementById('page').hidden"),
