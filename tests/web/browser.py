@@ -194,10 +194,11 @@ class Page:
         params = {"format": "png", "clip": dict(clip, scale=1), "captureBeyondViewport": False}
         return base64.b64decode(self.send("Page.captureScreenshot", params)["data"])
 
-    def key(self, code, key, key_code, down):
+    def key(self, code, key, key_code, down, modifiers=0):
+        """A key going down or up; modifiers: Alt 1, Ctrl 2, Meta 4, Shift 8."""
         self.send("Input.dispatchKeyEvent", {
             "type": "keyDown" if down else "keyUp",
-            "code": code, "key": key, "windowsVirtualKeyCode": key_code,
+            "code": code, "key": key, "windowsVirtualKeyCode": key_code, "modifiers": modifiers,
         })
 
     def tap(self, code, key, key_code, hold=0.1):

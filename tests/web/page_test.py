@@ -41,6 +41,13 @@ def check(condition, message, failures):
         failures.append(message)
 
 
+def alt_enter(page):
+    page.key("AltLeft", "Alt", 18, True, modifiers=1)
+    page.key("Enter", "Enter", 13, True, modifiers=1)
+    page.key("Enter", "Enter", 13, False, modifiers=1)
+    page.key("AltLeft", "Alt", 18, False)
+
+
 def real_keys(page, base, failures):
     page.navigate(base)
     page.wait_for(f"{STATE} === 'running'")
@@ -50,7 +57,17 @@ def real_keys(page, base, failures):
     # The first frame may still be the power-on text screen; the scene follows at once.
     check(page.wait_for("document.documentElement.dataset.mode === 'graphics'", timeout=5),
           "the scene is in the 320 x 200 mode", failures)
-    time.sleep(0.5)  # into the scene's animation
+    # Alt+Enter: the picture fills the screen at 4:3 and the program sees no Enter; again: back.
+    alt_enter(page)
+    size = page.wait_for("document.fullscreenElement && (() => {"
+                         " const r = document.getElementById('screen').getBoundingClientRect();"
+                         " return [r.width, r.height]; })()", timeout=5)
+    check(size == [1000, 750], f"Alt+Enter shows the picture fullscreen at 4:3 ({size})", failures)
+    alt_enter(page)
+    page.wait_for("!document.fullscreenElement", timeout=5)
+    time.sleep(0.3)
+    check(page.evaluate("document.documentElement.dataset.mode") == "graphics",
+          "Alt+Enter is the page's, not a key that ends the scene", failures)
     # Held down: the make code alone ends the scene, the release comes after the page is up.
     page.key("Space", " ", 32, True)
     page.wait_for("document.documentElement.dataset.mode === 'text'", timeout=10)
@@ -109,7 +126,7 @@ def main():
     failures = []
     try:
         with browser.Browser(args.chromium) as chromium:
-            page = chromium.new_page(1000, 900)
+            page = chromium.new_page(1000, 800)
             real_keys(page, base, failures)
             bad_parameters(page, base, failures)
             held_key_and_plus(page, base, failures)
