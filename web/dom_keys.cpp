@@ -1,148 +1,141 @@
-// The whole keyboard in one table, set-1 make codes as the 8042 presents them after
-// translating from set 2 (public scan-code tables for the 101/102-key keyboard), by the
-// position names of the UI Events "code" values.
+// The browser's key positions come from the one key table (host/cli/key_table.h): the UI
+// Events "code" values name the USB HID usages that the table keeps as each key's
+// position, so this file only says which code is which usage.
 #include "web/dom_keys.h"
 
 #include <cstdint>
 
-#include "platform/emulated/keyboard.h"
+#include "host/cli/key_table.h"
 
 namespace web {
 namespace {
 
-struct entry {
+struct code_usage {
     std::string_view code;
-    std::uint8_t set1;
-    bool extended;
+    std::uint16_t usage;  // USB HID keyboard usage
 };
 
-constexpr entry plain(std::string_view c, std::uint8_t s) { return {c, s, false}; }
-constexpr entry e0(std::string_view c, std::uint8_t s) { return {c, s, true}; }
-
-constexpr entry entries[] = {
-    // Top rows.
-    plain("Escape", 0x01),
-    plain("Digit1", 0x02),
-    plain("Digit2", 0x03),
-    plain("Digit3", 0x04),
-    plain("Digit4", 0x05),
-    plain("Digit5", 0x06),
-    plain("Digit6", 0x07),
-    plain("Digit7", 0x08),
-    plain("Digit8", 0x09),
-    plain("Digit9", 0x0A),
-    plain("Digit0", 0x0B),
-    plain("Minus", 0x0C),
-    plain("Equal", 0x0D),
-    plain("Backspace", 0x0E),
-    plain("Tab", 0x0F),
-    plain("KeyQ", 0x10),
-    plain("KeyW", 0x11),
-    plain("KeyE", 0x12),
-    plain("KeyR", 0x13),
-    plain("KeyT", 0x14),
-    plain("KeyY", 0x15),
-    plain("KeyU", 0x16),
-    plain("KeyI", 0x17),
-    plain("KeyO", 0x18),
-    plain("KeyP", 0x19),
-    plain("BracketLeft", 0x1A),
-    plain("BracketRight", 0x1B),
-    plain("Enter", 0x1C),
-    plain("ControlLeft", 0x1D),
-    // Home row.
-    plain("KeyA", 0x1E),
-    plain("KeyS", 0x1F),
-    plain("KeyD", 0x20),
-    plain("KeyF", 0x21),
-    plain("KeyG", 0x22),
-    plain("KeyH", 0x23),
-    plain("KeyJ", 0x24),
-    plain("KeyK", 0x25),
-    plain("KeyL", 0x26),
-    plain("Semicolon", 0x27),
-    plain("Quote", 0x28),
-    plain("Backquote", 0x29),
-    // Bottom rows. Browsers report the ISO key beside Enter as "Backslash", the position
-    // it shares with the US key.
-    plain("ShiftLeft", 0x2A),
-    plain("Backslash", 0x2B),
-    plain("KeyZ", 0x2C),
-    plain("KeyX", 0x2D),
-    plain("KeyC", 0x2E),
-    plain("KeyV", 0x2F),
-    plain("KeyB", 0x30),
-    plain("KeyN", 0x31),
-    plain("KeyM", 0x32),
-    plain("Comma", 0x33),
-    plain("Period", 0x34),
-    plain("Slash", 0x35),
-    plain("ShiftRight", 0x36),
-    plain("AltLeft", 0x38),
-    plain("Space", 0x39),
-    plain("CapsLock", 0x3A),
-    plain("IntlBackslash", 0x56),  // the ISO key left of Z
-    // Function keys; F11 and F12 came later and got codes of their own.
-    plain("F1", 0x3B),
-    plain("F2", 0x3C),
-    plain("F3", 0x3D),
-    plain("F4", 0x3E),
-    plain("F5", 0x3F),
-    plain("F6", 0x40),
-    plain("F7", 0x41),
-    plain("F8", 0x42),
-    plain("F9", 0x43),
-    plain("F10", 0x44),
-    plain("F11", 0x57),
-    plain("F12", 0x58),
-    // Locks.
-    plain("NumLock", 0x45),
-    plain("ScrollLock", 0x46),
-    // Keypad: on the 83-key keyboard it doubled as the cursor keys.
-    plain("NumpadMultiply", 0x37),
-    plain("Numpad7", 0x47),
-    plain("Numpad8", 0x48),
-    plain("Numpad9", 0x49),
-    plain("NumpadSubtract", 0x4A),
-    plain("Numpad4", 0x4B),
-    plain("Numpad5", 0x4C),
-    plain("Numpad6", 0x4D),
-    plain("NumpadAdd", 0x4E),
-    plain("Numpad1", 0x4F),
-    plain("Numpad2", 0x50),
-    plain("Numpad3", 0x51),
-    plain("Numpad0", 0x52),
-    plain("NumpadDecimal", 0x53),
-    // The 101-key additions reuse old codes behind E0h.
-    e0("NumpadEnter", 0x1C),
-    e0("ControlRight", 0x1D),
-    e0("NumpadDivide", 0x35),
-    e0("PrintScreen", 0x37),
-    e0("AltRight", 0x38),
-    e0("Home", 0x47),
-    e0("ArrowUp", 0x48),
-    e0("PageUp", 0x49),
-    e0("ArrowLeft", 0x4B),
-    e0("ArrowRight", 0x4D),
-    e0("End", 0x4F),
-    e0("ArrowDown", 0x50),
-    e0("PageDown", 0x51),
-    e0("Insert", 0x52),
-    e0("Delete", 0x53),
-    // The Windows keys: "Meta" now, "OS" in older Firefox.
-    e0("MetaLeft", 0x5B),
-    e0("OSLeft", 0x5B),
-    e0("MetaRight", 0x5C),
-    e0("OSRight", 0x5C),
-    e0("ContextMenu", 0x5D),
-    {"Pause", emu::key_pause.code, emu::key_pause.extended},
+constexpr code_usage codes[] = {
+    {"KeyA", 4},
+    {"KeyB", 5},
+    {"KeyC", 6},
+    {"KeyD", 7},
+    {"KeyE", 8},
+    {"KeyF", 9},
+    {"KeyG", 10},
+    {"KeyH", 11},
+    {"KeyI", 12},
+    {"KeyJ", 13},
+    {"KeyK", 14},
+    {"KeyL", 15},
+    {"KeyM", 16},
+    {"KeyN", 17},
+    {"KeyO", 18},
+    {"KeyP", 19},
+    {"KeyQ", 20},
+    {"KeyR", 21},
+    {"KeyS", 22},
+    {"KeyT", 23},
+    {"KeyU", 24},
+    {"KeyV", 25},
+    {"KeyW", 26},
+    {"KeyX", 27},
+    {"KeyY", 28},
+    {"KeyZ", 29},
+    {"Digit1", 30},
+    {"Digit2", 31},
+    {"Digit3", 32},
+    {"Digit4", 33},
+    {"Digit5", 34},
+    {"Digit6", 35},
+    {"Digit7", 36},
+    {"Digit8", 37},
+    {"Digit9", 38},
+    {"Digit0", 39},
+    {"Enter", 40},
+    {"Escape", 41},
+    {"Backspace", 42},
+    {"Tab", 43},
+    {"Space", 44},
+    {"Minus", 45},
+    {"Equal", 46},
+    {"BracketLeft", 47},
+    {"BracketRight", 48},
+    // Browsers report the ISO key beside Enter (usage 50) as "Backslash" too: one position.
+    {"Backslash", 49},
+    {"Semicolon", 51},
+    {"Quote", 52},
+    {"Backquote", 53},
+    {"Comma", 54},
+    {"Period", 55},
+    {"Slash", 56},
+    {"CapsLock", 57},
+    {"F1", 58},
+    {"F2", 59},
+    {"F3", 60},
+    {"F4", 61},
+    {"F5", 62},
+    {"F6", 63},
+    {"F7", 64},
+    {"F8", 65},
+    {"F9", 66},
+    {"F10", 67},
+    {"F11", 68},
+    {"F12", 69},
+    {"PrintScreen", 70},
+    {"ScrollLock", 71},
+    {"Pause", 72},
+    {"Insert", 73},
+    {"Home", 74},
+    {"PageUp", 75},
+    {"Delete", 76},
+    {"End", 77},
+    {"PageDown", 78},
+    {"ArrowRight", 79},
+    {"ArrowLeft", 80},
+    {"ArrowDown", 81},
+    {"ArrowUp", 82},
+    {"NumLock", 83},
+    {"NumpadDivide", 84},
+    {"NumpadMultiply", 85},
+    {"NumpadSubtract", 86},
+    {"NumpadAdd", 87},
+    {"NumpadEnter", 88},
+    {"Numpad1", 89},
+    {"Numpad2", 90},
+    {"Numpad3", 91},
+    {"Numpad4", 92},
+    {"Numpad5", 93},
+    {"Numpad6", 94},
+    {"Numpad7", 95},
+    {"Numpad8", 96},
+    {"Numpad9", 97},
+    {"Numpad0", 98},
+    {"NumpadDecimal", 99},
+    {"IntlBackslash", 100},
+    {"ContextMenu", 101},
+    {"ControlLeft", 224},
+    {"ShiftLeft", 225},
+    {"AltLeft", 226},
+    {"MetaLeft", 227},
+    {"ControlRight", 228},
+    {"ShiftRight", 229},
+    {"AltRight", 230},
+    {"MetaRight", 231},
+    // The Windows keys as older Firefox spelt them.
+    {"OSLeft", 227},
+    {"OSRight", 231},
 };
 
 }  // namespace
 
 std::optional<emu::key> emu_key_for_code(std::string_view code) {
-    for (const entry& e : entries)
-        if (e.code == code) return emu::key{e.set1, e.extended};
+    for (const code_usage& c : codes) {
+        if (c.code != code) continue;
+        for (const host::key_entry& e : host::key_table)
+            if (e.position == c.usage) return e.key;
+        return std::nullopt;
+    }
     return std::nullopt;
 }
 
