@@ -69,7 +69,6 @@ std::string gif_writer::open(const std::string& path, const gif_options& options
     shown_valid_ = have_pending_ = false;
     global_count_ = 0;
     global_index_.clear();
-    frames_written_ = local_tables_ = 0;
     if (options.width == 0 || options.height == 0 || options.width > 0xFFFF ||
         options.height > 0xFFFF)
         return "GIF size out of range";
@@ -188,7 +187,6 @@ bool gif_writer::write_pending(std::int64_t delay_cs) {
 bool gif_writer::write_image(const box& b, std::uint16_t delay_cs) {
     if (index_global(b)) return put_frame(b, delay_cs, nullptr, 0);
     index_local(b);
-    ++local_tables_;
     return put_frame(b, delay_cs, local_, int(frame_index_.size));
 }
 
@@ -312,7 +310,6 @@ bool gif_writer::put_frame(const box& b, std::uint16_t delay_cs, const std::uint
         for (std::uint32_t x = 0; x < b.width; ++x) s[x] = colour_of[ix[x]];
     }
     shown_valid_ = true;
-    ++frames_written_;
     return true;
 }
 
@@ -326,7 +323,6 @@ bool gif_writer::put_still(std::uint16_t delay_cs) {
     }
     local_[0] = shown_[0];
     indices_.assign(1, 0);
-    ++local_tables_;
     return put_frame(one, delay_cs, local_, 1);
 }
 

@@ -57,12 +57,8 @@ public:
     // Drops the recording; nothing of it stays.
     void abandon();
 
-    bool recording() const { return gif_ != nullptr; }
     // The first error ("" while all is well): one line naming the path.
     const std::string& error() const { return error_; }
-    // GIF frames written so far and how many of them needed a colour table of their own.
-    std::uint64_t frames_written() const { return frames_written_; }
-    std::uint64_t local_tables() const { return local_tables_; }
 
 private:
     // Packed 0xRRGGBB pixels.
@@ -121,8 +117,6 @@ private:
 
     monitor::packed_image packed_, scaled_;  // the frame being added, and at the GIF's size
     monitor::scaler scaler_;
-
-    std::uint64_t frames_written_ = 0, local_tables_ = 0;
 };
 
 }  // namespace host

@@ -35,7 +35,7 @@ public:
     pacer() = default;
     explicit pacer(clock_hooks hooks, std::chrono::nanoseconds max_lag = default_max_lag);
 
-    // Sleeps until virtual time `at` is due. The first call (and the first after restart)
+    // Sleeps until virtual time `at` is due. The first call
     // anchors and returns at once. Returns how late the host was: zero when it slept, the
     // lag when it was behind by at most the allowed lag, and the lag it dropped when it
     // re-anchored. Virtual time that goes backwards re-anchors too.
@@ -44,10 +44,6 @@ public:
     // The wall-clock instant of virtual time `at` under the current anchor.
     clock::time_point due(emu::picoseconds at) const;
 
-    // Forgets the anchor, e.g. after the run was paused.
-    void restart() { anchored_ = false; }
-
-    bool anchored() const { return anchored_; }
     std::uint64_t reanchors() const { return reanchors_; }
 
 private:

@@ -185,17 +185,6 @@ bool window::state::is_fullscreen() const {
     return SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN;
 }
 
-bool window::fullscreen() const { return s_->is_fullscreen(); }
-
-render_path window::path() const { return s_->path; }
-
 const std::string& window::note() const { return s_->note; }
-
-std::string window::renderer_name() const {
-    if (!s_->renderer) return "surface";
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(s_->renderer, &info);
-    return info.name ? info.name : "renderer";
-}
 
 }  // namespace host

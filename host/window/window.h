@@ -103,12 +103,9 @@ public:
     // Keys held when the window loses the focus are reported released.
     window_events poll(int wait_ms = 0);
 
-    bool fullscreen() const;
-    render_path path() const;  // accelerated or surface, as chosen at open
     // What the user should hear about the window once, e.g. that --scale was too large for
     // the screen; "" when nothing.
     const std::string& note() const;
-    std::string renderer_name() const;  // e.g. "opengl", or "surface"
 
     struct state;  // SDL objects and what was shown: host/window/window_state.h
 

@@ -181,7 +181,6 @@ TEST_F(gif_writer_test, a_recording_of_few_colours_uses_one_global_table_and_kee
         w.add_frame(img, f * frame_ps);
     }
     ASSERT_EQ(w.finish(30 * frame_ps), "");
-    EXPECT_EQ(w.local_tables(), 0u);
 
     const playback p = play(target);
     ASSERT_EQ(p.pictures.size(), frames.size());
@@ -295,11 +294,9 @@ TEST_F(gif_writer_test, nothing_is_left_behind_unless_the_recording_finishes) {
         host::gif_writer w;
         ASSERT_EQ(w.open(target, tiny), "");
         w.add_frame(solid(4, 2, 1), 0);
-        EXPECT_TRUE(w.recording());
         EXPECT_TRUE(dir.names().empty()) << "the recording has no name until it is finished";
         w.abandon();
         EXPECT_TRUE(dir.names().empty());
-        EXPECT_FALSE(w.recording());
     }
     {
         host::gif_writer w;  // destroyed unfinished
@@ -316,7 +313,6 @@ TEST_F(gif_writer_test, nothing_is_left_behind_unless_the_recording_finishes) {
 
     host::gif_writer w;
     EXPECT_NE(w.open(dir.path("missing/run.gif"), tiny), "");
-    EXPECT_FALSE(w.recording());
     EXPECT_TRUE(dir.names().empty());
 }
 

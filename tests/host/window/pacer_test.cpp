@@ -82,7 +82,7 @@ TEST(pacer, a_short_stall_is_caught_up_and_a_long_one_reanchors) {
     }
 }
 
-TEST(pacer, time_going_back_or_a_restart_anchors_afresh) {
+TEST(pacer, time_going_back_anchors_afresh) {
     fake_clock c;
     host::pacer p = c.make();
     p.wait_until(10 * frame_ps);
@@ -96,14 +96,6 @@ TEST(pacer, time_going_back_or_a_restart_anchors_afresh) {
     const clock_type::time_point anchor = c.now;
     p.wait_until(frame_ps);
     EXPECT_EQ(c.sleeps.back(), anchor + std::chrono::nanoseconds(frame_ps / 1000));
-
-    c.now += 1h;  // paused
-    p.restart();
-    EXPECT_FALSE(p.anchored());
-    const std::size_t sleeps = c.sleeps.size();
-    p.wait_until(2 * frame_ps);
-    EXPECT_EQ(c.sleeps.size(), sleeps);
-    EXPECT_EQ(p.due(3 * frame_ps), c.now + std::chrono::nanoseconds(frame_ps / 1000));
 }
 
 TEST(pacer, the_real_clock_sleeps_rather_than_returning_early) {

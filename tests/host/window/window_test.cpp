@@ -133,12 +133,18 @@ protected:
         ASSERT_NE(win, nullptr) << error;
     }
 
-    // The surface that the surface path draws into (the only SDL window here).
-    static SDL_Surface* surface() {
+    // The only SDL window here, the surface that the surface path draws into, and whether
+    // the window is fullscreen, as SDL has them.
+    static SDL_Window* sdl_window() {
         for (Uint32 id = 1; id < 64; ++id)
-            if (SDL_Window* w = SDL_GetWindowFromID(id)) return SDL_GetWindowSurface(w);
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
         return nullptr;
     }
+    static SDL_Surface* surface() {
+        SDL_Window* w = sdl_window();
+        return w ? SDL_GetWindowSurface(w) : nullptr;
+    }
+    static bool fullscreen() { return SDL_GetWindowFlags(sdl_window()) & SDL_WINDOW_FULLSCREEN; }
     static std::uint32_t rgb_at(SDL_Surface* s, int x, int y) {
         const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
         Uint32 px = 0;
@@ -164,8 +170,7 @@ TEST_F(real_window, shows_frames_letterboxed_and_redraws_after_a_resize) {
     const monitor::image halves = picture(
         320, 200, [](std::uint32_t x, std::uint32_t) { return x < 160 ? 0xAA0000u : 0x0000AAu; });
     present_whole(*win, halves);
-    if (win->path() != host::render_path::surface)
-        GTEST_SKIP() << "drawn by " << win->renderer_name();
+    if (SDL_GetRenderer(sdl_window()) != nullptr) GTEST_SKIP() << "drawn by SDL's renderer";
     SDL_Surface* s = surface();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(rgb_at(s, 100, 240), 0xAA0000u);
@@ -219,7 +224,7 @@ TEST_F(real_window, turns_sdl_keys_into_pc_keys_and_keeps_its_own_keys) {
     const host::window_events ev = win->poll();
     EXPECT_TRUE(ev.screenshot);
     EXPECT_FALSE(ev.quit);
-    EXPECT_TRUE(win->fullscreen()) << "Alt+Enter";
+    EXPECT_TRUE(fullscreen()) << "Alt+Enter";
     struct want_key {
         std::uint8_t code;
         bool extended, down;
@@ -235,12 +240,12 @@ TEST_F(real_window, turns_sdl_keys_into_pc_keys_and_keeps_its_own_keys) {
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_RALT);  // and back
     push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_RALT);
     EXPECT_TRUE(win->poll().keys.empty());
-    EXPECT_FALSE(win->fullscreen());
+    EXPECT_FALSE(fullscreen());
     push_key(SDL_KEYDOWN, SDL_SCANCODE_F11);  // F11 too, and the PC never sees it
     push_key(SDL_KEYDOWN, SDL_SCANCODE_F11, 0, 1);
     push_key(SDL_KEYUP, SDL_SCANCODE_F11);
     EXPECT_TRUE(win->poll().keys.empty());
-    EXPECT_TRUE(win->fullscreen()) << "F11";
+    EXPECT_TRUE(fullscreen()) << "F11";
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
