@@ -1,2 +1,2 @@
 add_executable(machine_bench machine_bench.cpp)
-target_link_libraries(machine_bench PRIVATE gfx emulated_pc benchmark::benchmark benchmark::benchmark_main)
+target_link_libraries(machine_bench PRIVATE gfx intro emulated_pc benchmark::benchmark benchmark::benchmark_main)

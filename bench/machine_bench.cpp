@@ -1,8 +1,9 @@
-// Host time per emulated frame for the two kinds of frame the intro makes. A 70 Hz frame
+// Host time per emulated frame for the kinds of frame the intro makes. A 70 Hz frame
 // lasts 14.27 ms; the target is at least 1000 times faster than that, under 14 us.
 #include <benchmark/benchmark.h>
 
 #include "gfx/gfx.h"
+#include "intro/copper_bar.h"
 #include "platform/emulated/machine.h"
 #include "platform/pc.h"
 #include "platform/ports.h"
@@ -51,5 +52,15 @@ void polled_frame(benchmark::State& state) {
     }
 }
 BENCHMARK(polled_frame);
+
+// The text page's frames as the intro makes them, the bar at every height in turn (128
+// frames a sweep): the headless run's copper frame.
+void copper_frame(benchmark::State& state) {
+    emu::the_machine().reset();
+    gfx::set_text_mode();
+    intro::fill_bar_table();
+    for (auto _ : state) intro::copper_frame();
+}
+BENCHMARK(copper_frame);
 
 }  // namespace

@@ -1,55 +1,59 @@
 #include "platform/emulated/crt.h"
 
-#include <limits>
-
 namespace emu {
 
 namespace {
 constexpr std::int64_t ps_per_s = timing::ps_per_s;
 
-}  // namespace
-
-// Dot D of the timeline is scanned at epoch + ceil(D * 1e12 / dot_hz). The cached frame
-// keeps the remainder of its first dot so that every later dot inside it needs only
-// 64-bit arithmetic.
-void crt::start(const timing::crt_mode& mode, picoseconds epoch) {
-    mode_ = &mode;
-    graphics_ = &mode == &timing::mode_13h;
-    epoch_ = epoch;
-    located_ = false;
-    locate(epoch);
+// The stretches of one frame of mode M, in order: each line's display and blanking, the
+// last line's blanking running on into the vertical blanking, which the retrace cuts in
+// three. Then the next frame's start.
+template <const timing::crt_mode& M>
+constexpr crt::stretch_table make_table() {
+    static_assert(M.lines_shown < M.retrace_first &&
+                  M.retrace_first + M.retrace_lines < M.lines_per_frame);
+    static_assert(2 * M.lines_shown + 2 == crt::stretches);
+    constexpr std::uint32_t dpl = M.dots_per_line();
+    constexpr std::uint32_t n = crt::stretches;
+    crt::stretch_table t{};
+    std::uint32_t at = 0;
+    const auto add = [&](std::uint64_t dot, std::uint8_t status) {
+        const std::uint64_t num = dot * std::uint64_t(ps_per_s);
+        t.whole[at] = std::int64_t(num / std::uint64_t(M.dot_hz));
+        t.fraction[at] = std::int64_t(num % std::uint64_t(M.dot_hz));
+        if (at < n) t.status[at] = status;
+        ++at;
+    };
+    for (std::uint32_t line = 0; line < M.lines_shown; ++line) {
+        add(std::uint64_t(line) * dpl, 0x00);
+        add(std::uint64_t(line) * dpl + M.dots_shown(), 0x01);
+    }
+    add(std::uint64_t(M.retrace_first) * dpl, 0x09);
+    add(std::uint64_t(M.retrace_first + M.retrace_lines) * dpl, 0x01);
+    add(M.dots_per_frame(), 0x00);
+    // Where each bit next changes: the frames repeat, so look on through a second one,
+    // from its end backwards (the last stretch of the two has no next within them, and no
+    // stretch of the first frame needs it).
+    std::array<std::uint16_t, 2 * n> blank{}, retrace{};
+    for (std::uint32_t i = 2 * n - 1; i-- > 0;) {
+        const std::uint8_t changed = t.status[i % n] ^ t.status[(i + 1) % n];
+        blank[i] = changed & 0x01 ? std::uint16_t(i + 1) : blank[i + 1];
+        retrace[i] = changed & 0x08 ? std::uint16_t(i + 1) : retrace[i + 1];
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        t.next_blank[i] = blank[i];
+        t.next_retrace[i] = retrace[i];
+        t.near_blank[i] = blank[i] == i + 1 && i + 1 < n ? blank[i] : 0;
+        t.near_retrace[i] = retrace[i] == i + 1 && i + 1 < n ? retrace[i] : 0;
+    }
+    return t;
 }
 
-picoseconds crt::time_of(std::uint64_t k, std::uint64_t dot) const {
-    const __int128 d = __int128(k) * mode_->dots_per_frame() + dot;
-    const __int128 num = d * ps_per_s;
-    return epoch_ + picoseconds((num + mode_->dot_hz - 1) / mode_->dot_hz);
-}
-
-void crt::relocate(picoseconds t) {
-    const __int128 elapsed = t < epoch_ ? 0 : __int128(t - epoch_);
-    const __int128 frame_ps_num = __int128(mode_->dots_per_frame()) * ps_per_s;  // / dot_hz
-    std::uint64_t k = std::uint64_t(elapsed * mode_->dot_hz / frame_ps_num);
-    // The division above is exact in dots; a frame's first dot time rounds up, so step back
-    // if t falls just before the rounded start.
-    while (k > 0 && time_of(k, 0) > t) --k;
-    while (time_of(k + 1, 0) <= t) ++k;
-    frame_ = k;
-    located_ = true;
-    frame_start_ = time_of(k, 0);
-    frame_end_ = time_of(k + 1, 0);
-    const __int128 exact_start = __int128(k) * mode_->dots_per_frame() * ps_per_s;
-    rem_ = std::int64_t(__int128(frame_start_ - epoch_) * mode_->dot_hz - exact_start);
-}
-
-std::uint64_t crt::frame_at(picoseconds t) {
-    locate(t);
-    return frame_;
-}
+constexpr crt::stretch_table table_13h = make_table<timing::mode_13h>();
+constexpr crt::stretch_table table_03h = make_table<timing::mode_03h>();
 
 // The beam's arithmetic with the mode's figures as constants, so that the divisions by
-// the dot clock and the line length compile to multiplications: polls run through these
-// thousands of times a frame.
+// the dot clock compile to multiplications.
 template <const timing::crt_mode& M>
 struct beam_math {
     // Unsigned: both operands are never negative inside a frame, and unsigned division by
@@ -64,82 +68,103 @@ struct beam_math {
         const std::uint64_t num = dot * std::uint64_t(ps_per_s) - std::uint64_t(rem);
         return picoseconds((num + std::uint64_t(M.dot_hz) - 1) / std::uint64_t(M.dot_hz));
     }
-    static std::uint8_t status(std::uint32_t dot) {
-        const std::uint32_t line = dot / M.dots_per_line();
-        const std::uint32_t x = dot % M.dots_per_line();
-        std::uint8_t s = 0;
-        if (line >= M.lines_shown || x >= M.dots_shown()) s |= 0x01;
-        if (line >= M.retrace_first && line < M.retrace_first + M.retrace_lines) s |= 0x08;
-        return s;
-    }
-    // The first dot after `dot` at which (status & mask) changes; may lie in the next frame.
-    static std::uint64_t next_change(std::uint32_t dot, std::uint8_t mask) {
-        constexpr std::uint32_t dpl = M.dots_per_line();
-        constexpr std::uint64_t dpf = M.dots_per_frame();
-        const std::uint32_t line = dot / dpl;
-        const std::uint32_t x = dot % dpl;
-        std::uint64_t next = std::numeric_limits<std::uint64_t>::max();
-        if (mask & 0x01) {
-            std::uint64_t b = dpf;  // display starts again with the next frame
-            if (line < M.lines_shown) {
-                if (x < M.dots_shown())
-                    b = std::uint64_t(line) * dpl + M.dots_shown();
-                else if (line + 1 < M.lines_shown)
-                    b = std::uint64_t(line + 1) * dpl;
-            }
-            next = b;
-        }
-        if (mask & 0x08) {
-            constexpr std::uint32_t first = M.retrace_first, end = first + M.retrace_lines;
-            const std::uint64_t b = line < first ? std::uint64_t(first) * dpl
-                                    : line < end ? std::uint64_t(end) * dpl
-                                                 : dpf + std::uint64_t(first) * dpl;
-            if (b < next) next = b;
-        }
-        return next;
-    }
 };
 
 using math_13h = beam_math<timing::mode_13h>;
 using math_03h = beam_math<timing::mode_03h>;
 
+}  // namespace
+
+void crt::start(const timing::crt_mode& mode, picoseconds epoch) {
+    mode_ = &mode;
+    graphics_ = &mode == &timing::mode_13h;
+    table_ = graphics_ ? &table_13h : &table_03h;
+    epoch_ = epoch;
+    cur_ = {};
+    cur_.frame_start = epoch;
+    cur_.here = stretches;  // so that entering stretch 0 is no step from the last
+    enter(cur_, 0);
+}
+
+void crt::next_frame(cursor& c) const {
+    const bool up = table_->fraction[stretches] > c.rem;
+    c.frame_start += table_->whole[stretches] + up;
+    c.rem += (up ? mode_->dot_hz : 0) - table_->fraction[stretches];
+    ++c.frame;
+}
+
+void crt::enter(cursor& c, std::uint32_t i) {
+    if (i == c.here + 1 && i < stretches) {  // the usual step: its start is known
+        c.here = i;
+        c.start = c.end;
+        c.end = start_of(*table_, c, i + 1);
+        return;
+    }
+    if (i >= stretches) {
+        next_frame(c);
+        i -= stretches;
+    }
+    c.here = i;
+    c.start = start_of(*table_, c, i);
+    c.end = start_of(*table_, c, i + 1);
+}
+
+picoseconds crt::time_of(std::uint64_t k, std::uint64_t dot) const {
+    // The cursor's frame and the one after it, the ones the machine asks about, in 64 bits.
+    if ((k == cur_.frame || k == cur_.frame + 1) && dot <= mode_->dots_per_frame()) {
+        cursor c = cur_;
+        if (k != c.frame) next_frame(c);
+        return c.frame_start +
+               (graphics_ ? math_13h::offset_of(dot, c.rem) : math_03h::offset_of(dot, c.rem));
+    }
+    const __int128 d = __int128(k) * mode_->dots_per_frame() + dot;
+    const __int128 num = d * ps_per_s;
+    return epoch_ + picoseconds((num + mode_->dot_hz - 1) / mode_->dot_hz);
+}
+
+void crt::find_frame(picoseconds t) {
+    const __int128 elapsed = t < epoch_ ? 0 : __int128(t - epoch_);
+    const __int128 frame_ps_num = __int128(mode_->dots_per_frame()) * ps_per_s;  // / dot_hz
+    std::uint64_t k = std::uint64_t(elapsed * mode_->dot_hz / frame_ps_num);
+    // The division above is exact in dots; a frame's first dot time rounds up, so step back
+    // if t falls just before the rounded start.
+    const auto start = [&](std::uint64_t f) {
+        const __int128 num = __int128(f) * mode_->dots_per_frame() * ps_per_s;
+        return epoch_ + picoseconds((num + mode_->dot_hz - 1) / mode_->dot_hz);
+    };
+    while (k > 0 && start(k) > t) --k;
+    while (start(k + 1) <= t) ++k;
+    cur_.frame = k;
+    cur_.frame_start = start(k);
+    const __int128 exact_start = __int128(k) * mode_->dots_per_frame() * ps_per_s;
+    cur_.rem = std::int64_t(__int128(cur_.frame_start - epoch_) * mode_->dot_hz - exact_start);
+}
+
+void crt::relocate(picoseconds t) {
+    // Reads in a row usually find the beam a stretch or two further on.
+    for (int step = 0; step < 2 && t >= cur_.end; ++step) {
+        enter(cur_, cur_.here + 1);
+        if (t < cur_.end) return;
+    }
+    if (t >= start_of(*table_, cur_, stretches)) next_frame(cur_);  // most likely the next
+    if (t < cur_.frame_start || t >= start_of(*table_, cur_, stretches)) find_frame(t);
+    // The last stretch that starts at or before t.
+    std::uint32_t lo = 0, hi = stretches;  // start_of(lo) <= t < start_of(hi)
+    while (hi - lo > 1) {
+        const std::uint32_t mid = (lo + hi) / 2;
+        if (start_of(*table_, cur_, mid) <= t)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    cur_.here = stretches;  // not a step from the last one
+    enter(cur_, lo);
+}
+
 std::uint32_t crt::dot_at(picoseconds t) {
     locate(t);
-    return graphics_ ? math_13h::dot(t - frame_start_, rem_)
-                     : math_03h::dot(t - frame_start_, rem_);
-}
-
-picoseconds crt::time_in_frame(std::uint64_t dot) const {
-    return frame_start_ +
-           (graphics_ ? math_13h::offset_of(dot, rem_) : math_03h::offset_of(dot, rem_));
-}
-
-std::uint8_t crt::status(picoseconds t) {
-    const std::uint32_t dot = dot_at(t);
-    return graphics_ ? math_13h::status(dot) : math_03h::status(dot);
-}
-
-picoseconds crt::next_change(picoseconds t, std::uint8_t mask) {
-    const std::uint32_t dot = dot_at(t);
-    const std::uint64_t next =
-        graphics_ ? math_13h::next_change(dot, mask) : math_03h::next_change(dot, mask);
-    if (next == std::numeric_limits<std::uint64_t>::max())
-        return std::numeric_limits<picoseconds>::max();
-    return time_in_frame(next);
-}
-
-crt::probe_result crt::probe(picoseconds t, std::uint8_t mask, std::uint8_t want) {
-    const std::uint32_t dot = dot_at(t);
-    const std::uint8_t s = graphics_ ? math_13h::status(dot) : math_03h::status(dot);
-    if ((s & mask) == want) return {s, t, s};
-    const std::uint64_t next =
-        graphics_ ? math_13h::next_change(dot, mask) : math_03h::next_change(dot, mask);
-    if (next == std::numeric_limits<std::uint64_t>::max())
-        return {s, std::numeric_limits<picoseconds>::max(), s};
-    const std::uint64_t in_frame = next % mode_->dots_per_frame();
-    const std::uint8_t after = graphics_ ? math_13h::status(std::uint32_t(in_frame))
-                                         : math_03h::status(std::uint32_t(in_frame));
-    return {s, time_in_frame(next), after};
+    return graphics_ ? math_13h::dot(t - cur_.frame_start, cur_.rem)
+                     : math_03h::dot(t - cur_.frame_start, cur_.rem);
 }
 
 }  // namespace emu

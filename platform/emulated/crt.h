@@ -8,9 +8,20 @@
 // characters of a line and through the whole vertical non-display period); bit 3 is the
 // vertical retrace pulse, lines 412 and 413. Leaves out: horizontal sync position,
 // light-pen and diagnostic bits (read as 0), register-level reprogramming of the CRTC.
+//
+// Dot D of the timeline is scanned at epoch + ceil(D * 1e12 / dot_hz). The status holds
+// still over stretches of dots (a line's display, its blanking, the vertical blanking
+// before, in and after the retrace): 802 of them a frame. Each mode has a table of where
+// they begin, as the whole and fractional picoseconds of their first dot after the frame's
+// exact start; the time of one in any frame is the frame's first dot plus the whole part,
+// plus one when the fraction passes the frame's own (a compare, no multiply or divide).
+// The beam keeps a cursor on the stretch it was last asked about, and polls walk on from
+// there, stretch by stretch.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
 
 #include "platform/emulated/timing.h"
 
@@ -25,42 +36,125 @@ public:
 
     // Time of dot `dot` (0 = first displayed dot) of frame `k` of this mode's timeline.
     picoseconds time_of(std::uint64_t k, std::uint64_t dot) const;
-    // The frame that contains time t (t >= epoch), and the dot within it.
-    std::uint64_t frame_at(picoseconds t);
+    // The dot of its frame that the beam scans at time t (t >= epoch).
     std::uint32_t dot_at(picoseconds t);
 
     // Input Status #1 bits 0 and 3 at time t.
-    std::uint8_t status(picoseconds t);
-    // The first time after t at which (status & mask) differs from its value at t.
-    picoseconds next_change(picoseconds t, std::uint8_t mask);
+    std::uint8_t status(picoseconds t) {
+        locate(t);
+        return table_->status[cur_.here];
+    }
 
-    // What a poll for (status & mask) == want sees at time t: the status, and when it is
-    // not yet the one awaited, the first time after t at which it may be.
-    struct probe_result {
+    // A loop of reads of Input Status #1 at t0, t0 + period, t0 + 2 period, ... until one
+    // sees (status & mask) == want: the time of that read and what it saw; `never_ps` as
+    // the time when no read ever can. Jumps from one change of the masked bits to the next.
+    struct poll_result {
+        picoseconds at;
         std::uint8_t status;
-        picoseconds next;          // t itself when the status is the awaited one
-        std::uint8_t next_status;  // the status from `next` on
     };
+    static constexpr picoseconds never_ps = std::numeric_limits<picoseconds>::max();
     // The shortest time the status byte holds still: the 20 blanked characters of a line.
     static constexpr picoseconds shortest_steady_ps = 6'000'000;
-    probe_result probe(picoseconds t, std::uint8_t mask, std::uint8_t want);
+    template <picoseconds period>
+    poll_result poll(picoseconds t0, std::uint8_t mask, std::uint8_t want);
+
+    // The same for the usual case, kept short: t0 inside the cursor's stretch (holds(t0))
+    // and a wait for one bit that ends at the latest in the next stretch of the same frame.
+    // Returns false, changing nothing, when the wait is not of that kind.
+    bool holds(picoseconds t) const { return t >= cur_.start && t < cur_.end; }
+    template <picoseconds period, std::uint8_t mask, std::uint8_t want>
+    bool poll_near(picoseconds t0, poll_result& result);
+
+    // The stretches of a frame of one mode. Stretch i's first dot comes dot * 1e12 / dot_hz
+    // = whole[i] + fraction[i] / dot_hz picoseconds after the frame's exact start; entry
+    // `stretches` is the next frame's start.
+    static constexpr std::uint32_t stretches = 802;
+    struct stretch_table {
+        std::array<std::int64_t, stretches + 1> whole;     // floor(dot * 1e12 / dot_hz)
+        std::array<std::int64_t, stretches + 1> fraction;  // dot * 1e12 mod dot_hz
+        std::array<std::uint8_t, stretches> status;
+        // The next stretch at which bit 0 (blank), or bit 3 (retrace), differs from this
+        // one's, counting on into the next frame (an index of `stretches` or more)...
+        std::array<std::uint16_t, stretches> next_blank, next_retrace;
+        // ...and the same where that is the very next stretch of the same frame, else 0.
+        std::array<std::uint16_t, stretches> near_blank, near_retrace;
+    };
 
 private:
-    // Makes t fall inside the cached frame; inline, since every status read asks.
+    // Where the beam was last found: a stretch of a frame, with the times that bound it.
+    struct cursor {
+        std::uint32_t here = 0;          // the stretch
+        picoseconds start = 0, end = 0;  // its first dot, the next stretch's
+        std::uint64_t frame = 0;         // the frame
+        picoseconds frame_start = 0;     // its first dot
+        std::int64_t rem = 0;            // frame_start * dot_hz - its exact start, in [0, dot_hz)
+    };
+    // Start of stretch i of the cursor's frame (i <= stretches: the last, the next frame's).
+    static picoseconds start_of(const stretch_table& t, const cursor& c, std::uint32_t i) {
+        return c.frame_start + t.whole[i] + (t.fraction[i] > c.rem);
+    }
+    void next_frame(cursor& c) const;        // the cursor's frame turned into the next one
+    void enter(cursor& c, std::uint32_t i);  // stretch i, which may lie in the next frame
+    // Makes t fall inside the cursor's stretch; inline, since every status read asks.
     void locate(picoseconds t) {
-        if (t < frame_start_ || t >= frame_end_ || !located_) relocate(t);
+        if (t < cur_.start || t >= cur_.end) [[unlikely]]
+            relocate(t);
     }
     void relocate(picoseconds t);
-    picoseconds time_in_frame(std::uint64_t dot) const;  // dot of the cached frame, may run past it
+    void find_frame(picoseconds t);  // puts the cursor's frame on the one that holds t
+    // Reads come every period from t0: the first at or after `change` (> t0).
+    template <picoseconds period>
+    static picoseconds first_read_at_or_after(picoseconds t0, picoseconds change) {
+        const auto wait = std::uint64_t(change - t0);
+        return t0 + picoseconds((wait + period - 1) / std::uint64_t(period) * period);
+    }
 
     const timing::crt_mode* mode_ = &timing::mode_03h;
+    const stretch_table* table_ = nullptr;
     bool graphics_ = false;  // mode 13h's figures, else mode 03h's
     picoseconds epoch_ = 0;
-    std::uint64_t frame_ = 0;      // cached frame index
-    picoseconds frame_start_ = 0;  // its first dot
-    picoseconds frame_end_ = 0;    // the next frame's first dot
-    bool located_ = false;
-    std::int64_t rem_ = 0;  // (frame_start_ - epoch_) * dot_hz - first dot * 1e12
+    cursor cur_;
 };
+
+template <picoseconds period, std::uint8_t mask, std::uint8_t want>
+bool crt::poll_near(picoseconds t0, poll_result& result) {
+    static_assert(mask == 0x01 || mask == 0x08, "one bit");
+    // A read that lands less than the status's shortest steady time after a change sees
+    // the status that the change brought: the first read at or after a change lies in the
+    // stretch it begins.
+    static_assert(period > 0 && period < shortest_steady_ps);
+    const stretch_table& t = *table_;
+    const std::uint32_t i = cur_.here;
+    if ((t.status[i] & mask) == want) {
+        result = {t0, t.status[i]};
+        return true;
+    }
+    const std::uint32_t n = mask == 0x01 ? t.near_blank[i] : t.near_retrace[i];
+    if (n == 0) return false;
+    const picoseconds start = cur_.end;
+    cur_.end = cur_.frame_start + t.whole[n + 1] + (t.fraction[n + 1] > cur_.rem);
+    cur_.start = start;
+    cur_.here = n;
+    result = {first_read_at_or_after<period>(t0, start), t.status[n]};
+    return true;
+}
+
+template <picoseconds period>
+crt::poll_result crt::poll(picoseconds t0, std::uint8_t mask, std::uint8_t want) {
+    static_assert(period > 0 && period < shortest_steady_ps);
+    locate(t0);
+    const stretch_table& t = *table_;
+    std::uint8_t s = t.status[cur_.here];
+    if ((s & mask) == want) return {t0, s};
+    // The status is 00h (display), 01h (blanking) or 09h (retrace), nothing else.
+    if (want != 0 && want != (mask & 0x01) && want != (mask & 0x09)) return {never_ps, s};
+    do {
+        // The next stretch where a masked bit changes: with both bits, every next one.
+        const std::uint32_t i = cur_.here;
+        enter(cur_, !(mask & 0x08) ? t.next_blank[i] : !(mask & 0x01) ? t.next_retrace[i] : i + 1);
+        s = t.status[cur_.here];
+    } while ((s & mask) != want);
+    return {first_read_at_or_after<period>(t0, cur_.start), s};
+}
 
 }  // namespace emu

@@ -27,9 +27,14 @@ struct dac {
     void set_write_index(std::uint8_t i) { write_index = i, write_phase = 0, reading = false; }
 
     // Returns the entry that this write completed, or -1.
-    int write_data(std::uint8_t v) {
+    int write_data(std::uint8_t v) { return write_component(v) ? complete_write() : -1; }
+    // The same in two steps: the component, and whether it was the last of an entry...
+    bool write_component(std::uint8_t v) {
         pending[write_phase] = v & 0x3F;
-        if (++write_phase < 3) return -1;
+        return ++write_phase == 3;
+    }
+    // ...which then takes the entry its new colour and returns its index.
+    int complete_write() {
         const int entry = write_index;
         entries[3 * entry + 0] = pending[0];
         entries[3 * entry + 1] = pending[1];

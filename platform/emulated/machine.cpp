@@ -183,6 +183,7 @@ void (*log_move)(pc::far_ptr, pc::far_ptr, std::uint32_t, std::uint16_t, bool) =
 void machine::set_bus_log(std::function<void(const bus_event&)> log) {
     s_->bus_log = std::move(log);
     logged = s_->bus_log ? s_ : nullptr;
+    s_->update_next_due();
     log_move = logged ? log_move_to : nullptr;
 }
 

@@ -53,8 +53,14 @@ struct machine::state {
     bool current_recorded = false;  // the sink was there when `current` began
 
     picoseconds next_due = 0;  // the earliest boundary or deadline
+    // How far the short paths of the port calls (ports.cpp) may take the clock: to next_due,
+    // or nowhere while a bus log wants every access the general way.
+    picoseconds short_until = 0;
 
-    void update_next_due() { next_due = std::min(boundary, deadline); }
+    void update_next_due() {
+        next_due = std::min(boundary, deadline);
+        short_until = bus_log ? std::numeric_limits<picoseconds>::min() : next_due;
+    }
     void at_now() {
         if (now >= next_due) process_due();
     }

@@ -80,32 +80,12 @@ void machine::out8(std::uint16_t port, std::uint8_t value) {
     s.spend(timing::port_write);
 }
 
-namespace {
-// Polls Input Status #1 with a read every `period` from t0 on, jumping over the reads that
-// must see the same bits, and returns the time and value of the first read that sees
-// (status & mask) == want.
-template <picoseconds period>
-std::pair<picoseconds, std::uint8_t> poll_status(crt& beam, picoseconds t0, std::uint8_t mask,
-                                                 std::uint8_t want) {
-    // A read that lands less than the status's shortest steady time after a change sees
-    // the status that the change brought, without working out the beam again.
-    static_assert(period < crt::shortest_steady_ps);
-    picoseconds t = t0;
-    while (true) {
-        const crt::probe_result p = beam.probe(t, mask, want);
-        if (p.next == t) return {t, p.status};
-        if (p.next == never) endless_wait(pc::ports::input_status_1);
-        t = read_at_or_after(t0, p.next, period);
-        if ((p.next_status & mask) == want) return {t, p.next_status};
-    }
-}
-}  // namespace
-
 std::uint8_t machine::in8_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
     state& s = *s_;
     if (port == pc::ports::input_status_1) {
         s.at_now();
-        const auto [t, v] = poll_status<timing::port_read>(s.beam, s.now, mask, want);
+        const auto [t, v] = s.beam.poll<timing::port_read>(s.now, mask, want);
+        if (t == never) endless_wait(port);
         s.now = t;
         s.log_poll(port, v, mask, want);
         s.spend(timing::port_read);
@@ -125,15 +105,16 @@ std::uint8_t machine::in8_until(std::uint16_t port, std::uint8_t mask, std::uint
     }
 }
 
+// A 16-bit read of 3DAh is a read of 3DAh and one of the empty port 3DBh, which floats to
+// FFh.
 std::uint16_t machine::in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t want) {
     state& s = *s_;
     if (port == pc::ports::input_status_1) {
-        // A 16-bit read of 3DAh is a read of 3DAh and one of the empty port 3DBh, which
-        // floats to FFh.
         if ((0xFF00 & mask) != (want & 0xFF00)) endless_wait(port);
-        const std::uint8_t lo_mask = std::uint8_t(mask), lo_want = std::uint8_t(want);
         s.at_now();
-        const auto [t, v] = poll_status<2 * timing::port_read>(s.beam, s.now, lo_mask, lo_want);
+        const auto [t, v] =
+            s.beam.poll<2 * timing::port_read>(s.now, std::uint8_t(mask), std::uint8_t(want));
+        if (t == never) endless_wait(port);
         s.now = t;
         s.log_poll(port, std::uint16_t(0xFF00 | v), mask, want);
         s.spend(2 * timing::port_read);
@@ -144,6 +125,104 @@ std::uint16_t machine::in16_until(std::uint16_t port, std::uint16_t mask, std::u
         if ((v & mask) == want) return v;
     }
 }
+
+// ---- the same calls with fixed arguments -----------------------------------------------
+// Each tries a short path first, for what the program does over and over: nothing due on
+// the clock, no bus log, and (polls) a wait that ends within the next stretch of the beam.
+// Anything else goes the general way above, from where the short path found it.
+
+namespace {
+// Out of line, so that the short paths need no registers saved: the clock passed a frame
+// boundary or the deadline.
+[[gnu::noinline]] void catch_up(machine::state& s) { s.at_now(); }
+
+template <picoseconds period, std::uint8_t mask, std::uint8_t want>
+[[gnu::always_inline]] inline bool poll_near(machine::state& s, std::uint8_t& status) {
+    crt::poll_result r;
+    if (s.now >= s.short_until || !s.beam.holds(s.now) ||
+        !s.beam.poll_near<period, mask, want>(s.now, r))
+        return false;
+    s.now = r.at + period;
+    status = r.status;
+    return true;
+}
+}  // namespace
+
+template <std::uint8_t mask, std::uint8_t want>
+std::uint8_t machine::status_until() {
+    state& s = *s_;
+    std::uint8_t v;
+    if (!poll_near<timing::port_read, mask, want>(s, v))
+        return in8_until(pc::ports::input_status_1, mask, want);
+    if (s.now >= s.next_due) catch_up(s);
+    return v;
+}
+
+template <std::uint8_t mask, std::uint8_t want>
+std::uint16_t machine::status16_until() {
+    state& s = *s_;
+    std::uint8_t v;
+    if (!poll_near<2 * timing::port_read, mask, want>(s, v))
+        return in16_until(pc::ports::input_status_1, mask, want);
+    if (s.now >= s.next_due) catch_up(s);
+    return std::uint16_t(0xFF00 | v);
+}
+
+void machine::dac_write_index(std::uint8_t index) {
+    state& s = *s_;
+    if (s.now >= s.short_until) return out8(pc::ports::dac_write_index, index);
+    s.colours.set_write_index(index);
+    s.now += timing::port_write;
+    if (s.now >= s.next_due) catch_up(s);
+}
+
+namespace {
+// The write that completes an entry, out of line for the same reason as catch_up.
+[[gnu::noinline]] void complete_dac_entry(machine::state& s) {
+    s.record_dac_change(s.colours.complete_write());
+}
+}  // namespace
+
+void machine::dac_data(std::uint8_t value) {
+    state& s = *s_;
+    if (s.now >= s.short_until) return out8(pc::ports::dac_data, value);
+    if (s.colours.write_component(value)) complete_dac_entry(s);
+    s.now += timing::port_write;
+    if (s.now >= s.next_due) catch_up(s);
+}
+
+namespace program_ports {
+namespace {
+// Looked up once: every port call of the program comes through here.
+machine& program = the_machine();
+}  // namespace
+
+std::uint8_t in8_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
+    return program.in8_until(port, mask, want);
+}
+std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t want) {
+    return program.in16_until(port, mask, want);
+}
+void out8(std::uint16_t port, std::uint8_t value) { program.out8(port, value); }
+template <std::uint8_t mask, std::uint8_t want>
+std::uint8_t status_until() {
+    return program.status_until<mask, want>();
+}
+template <std::uint8_t mask, std::uint8_t want>
+std::uint16_t status16_until() {
+    return program.status16_until<mask, want>();
+}
+template std::uint8_t status_until<0x01, 0x00>();
+template std::uint8_t status_until<0x01, 0x01>();
+template std::uint8_t status_until<0x08, 0x00>();
+template std::uint8_t status_until<0x08, 0x08>();
+template std::uint16_t status16_until<0x01, 0x00>();
+template std::uint16_t status16_until<0x01, 0x01>();
+template std::uint16_t status16_until<0x08, 0x00>();
+template std::uint16_t status16_until<0x08, 0x08>();
+void dac_write_index(std::uint8_t index) { program.dac_write_index(index); }
+void dac_data(std::uint8_t value) { program.dac_data(value); }
+}  // namespace program_ports
 
 void machine::cli() {
     s_->at_now();

@@ -18,13 +18,6 @@ std::uint16_t in16(std::uint16_t port) {
     const std::uint8_t lo = in8(port);
     return std::uint16_t(lo | in8(std::uint16_t(port + 1)) << 8);
 }
-void out8(std::uint16_t port, std::uint8_t value) { machine.out8(port, value); }
-std::uint8_t in8_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
-    return machine.in8_until(port, mask, want);
-}
-std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t want) {
-    return machine.in16_until(port, mask, want);
-}
 
 void disable_interrupts() { machine.cli(); }
 void enable_interrupts() { machine.sti(); }
