@@ -129,8 +129,7 @@ TEST(crt, polls_land_on_the_read_a_loop_would) {
         const picoseconds frame = ref.time_of_dot(ref.dots_per_frame()) - ref.epoch;
         for (int i = 0; i < 400; ++i) {
             const auto [mask, want] = kinds[std::size_t(i) % std::size(kinds)];
-            const picoseconds t0 =
-                ref.epoch + picoseconds(random() % std::uint64_t(50 * frame));
+            const picoseconds t0 = ref.epoch + picoseconds(random() % std::uint64_t(50 * frame));
             const picoseconds period = i % 2 ? 500'000 : 1'000'000;
             const crt::poll_result slow = ref.poll(t0, period, mask, want);
             crt general;
@@ -146,10 +145,14 @@ TEST(crt, polls_land_on_the_read_a_loop_would) {
             crt::poll_result n{};
             bool taken = false;
             if (near.holds(t0)) {
-                if (mask == 0x01 && want == 0x00) taken = near.poll_near<1'000'000, 0x01, 0x00>(t0, n);
-                if (mask == 0x01 && want == 0x01) taken = near.poll_near<1'000'000, 0x01, 0x01>(t0, n);
-                if (mask == 0x08 && want == 0x00) taken = near.poll_near<1'000'000, 0x08, 0x00>(t0, n);
-                if (mask == 0x08 && want == 0x08) taken = near.poll_near<1'000'000, 0x08, 0x08>(t0, n);
+                if (mask == 0x01 && want == 0x00)
+                    taken = near.poll_near<1'000'000, 0x01, 0x00>(t0, n);
+                if (mask == 0x01 && want == 0x01)
+                    taken = near.poll_near<1'000'000, 0x01, 0x01>(t0, n);
+                if (mask == 0x08 && want == 0x00)
+                    taken = near.poll_near<1'000'000, 0x08, 0x00>(t0, n);
+                if (mask == 0x08 && want == 0x08)
+                    taken = near.poll_near<1'000'000, 0x08, 0x08>(t0, n);
             }
             if (taken) {
                 const crt::poll_result want_it = ref.poll(t0, 1'000'000, mask, want);
@@ -191,7 +194,9 @@ TEST(crt, a_wait_for_a_status_never_shown_is_reported) {
     crt beam;
     beam.start(timing::mode_03h, 0);
     for (const auto& [mask, want] : {std::pair<std::uint8_t, std::uint8_t>{0x09, 0x08},
-                                    {0x02, 0x02}, {0x01, 0x03}, {0x00, 0x01}})
+                                     {0x02, 0x02},
+                                     {0x01, 0x03},
+                                     {0x00, 0x01}})
         EXPECT_EQ((beam.poll<1'000'000>(1'000, mask, want).at), crt::never_ps)
             << "mask " << int(mask) << " want " << int(want);
 }
