@@ -37,6 +37,8 @@ int run(int argc, char** argv) {
     }
     if (const std::string problem = host::validate_outputs(o); !problem.empty())
         return fail(problem);
+    if (const std::string problem = host::headless_end_problem(o); !problem.empty())
+        return fail(problem);
 
     // Text frames need the console font whenever pixels are made.
     const bool needs_pixels =

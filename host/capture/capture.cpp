@@ -33,6 +33,10 @@ capture::~capture() = default;
 
 bool capture::wanted() const { return !screenshots_.empty() || !frames_dir_.empty() || gif_; }
 
+bool capture::open_ended() const { return !frames_dir_.empty() || gif_; }
+
+bool capture::complete() const { return screenshots_.empty() && !open_ended(); }
+
 emu::picoseconds capture::last_requested_time() const {
     emu::picoseconds t = 0;
     for (const auto& s : screenshots_)

@@ -24,6 +24,10 @@ public:
 
     // True when the run needs frames at all.
     bool wanted() const;
+    // Frames or a recording: outputs with no end of their own, made for as long as the run.
+    bool open_ended() const;
+    // Nothing left to write: every screenshot written, nothing open-ended.
+    bool complete() const;
     // The latest time a screenshot asks for (0 when none is given as a time).
     emu::picoseconds last_requested_time() const;
 

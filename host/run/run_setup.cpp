@@ -8,14 +8,23 @@
 
 #include "host/run/standard_output.h"
 #include "intro/intro.h"
+#include "platform/emulated/timing.h"
 
 namespace host {
 
 namespace {
-// Set by SIGINT or SIGTERM; the run stops at the next frame, so that a recording is
-// finished rather than cut off.
-std::atomic<bool> stop_requested{false};
-extern "C" void request_stop(int) { stop_requested = true; }
+
+using emu::picoseconds;
+namespace timing = emu::timing;
+
+// Set by SIGINT or SIGTERM to its number; the run stops at the next frame (or look), so
+// that a recording is finished rather than cut off.
+std::atomic<int> stop_signal{0};
+extern "C" void request_stop(int signo) { stop_signal = signo; }
+
+// How often a run without frames looks at the signals and at whether it is done: a
+// display frame's time.
+constexpr picoseconds look_period = timing::mode_03h.frame_period();
 
 void schedule_keys(emu::machine& m, const std::vector<key_press>& keys) {
     for (const key_press& k : keys) {
@@ -27,6 +36,81 @@ void schedule_keys(emu::machine& m, const std::vector<key_press>& keys) {
         }
     }
 }
+
+// Where the program is: in the graphics mode it waits for a keystroke, and it never takes
+// one from the buffer, so with none there and the keyboard idle it stays there for ever;
+// on the page it waits for port 60h to read Esc. The page counts as up once a frame's time
+// has passed since the program last printed (it prints the page at once, then waits).
+enum class program_state { moving_on, stuck_in_graphics, on_the_page };
+
+program_state where(const emu::machine& m) {
+    if (m.video_mode() == 0x03)
+        return m.last_console_write() >= 0 && m.now() - m.last_console_write() >= look_period
+                   ? program_state::on_the_page
+                   : program_state::moving_on;
+    return m.keystrokes_waiting() == 0 && m.keyboard_idle() ? program_state::stuck_in_graphics
+                                                            : program_state::moving_on;
+}
+
+// A headless run ends when everything it writes is written and the program is where only a
+// key would move it on. Frames and recordings are never done: they end with the program
+// or at --until, unless the program can no longer end (no Esc left for the page, or no key
+// for the graphics) and there is no --until.
+bool nothing_more_to_come(const emu::machine& m, const capture& out, bool until_given) {
+    const program_state s = where(m);
+    if (s == program_state::moving_on) return false;
+    if (out.complete()) return true;
+    if (!out.open_ended() || until_given) return false;
+    constexpr std::uint8_t esc_make = 0x01;  // what port 60h reads for the page to end
+    const bool never_ends = s == program_state::stuck_in_graphics ||
+                            (m.keyboard_idle() && m.keyboard_port() != esc_make);
+    if (never_ends)
+        std::fprintf(stderr,
+                     "bbs-intro: no key is left that could end the intro; the run stops at %s\n",
+                     to_string(time_spec::at_time(m.now())).c_str());
+    return never_ends;
+}
+
+// Looks, a frame's time apart, whether the run should stop: --until, a signal, and (for a
+// headless run) whether it is done. The machine has one deadline; this keeps it.
+class watch {
+public:
+    watch(emu::machine& m, const capture& out, picoseconds until, bool until_done, bool until_given)
+        : m_(m), out_(out), until_(until), until_done_(until_done), until_given_(until_given) {}
+    ~watch() { m_.set_deadline(emu::picoseconds(INT64_MAX), {}); }
+    void arm() {
+        const picoseconds next = (m_.now() / look_period + 1) * look_period;
+        m_.set_deadline(next < until_ ? next : until_, [this] { look(); });
+    }
+
+private:
+    void look() {
+        if (m_.now() >= until_ || stop_signal ||
+            (until_done_ && nothing_more_to_come(m_, out_, until_given_)))
+            m_.request_stop();
+        else
+            arm();
+    }
+    emu::machine& m_;
+    const capture& out_;
+    picoseconds until_;
+    bool until_done_, until_given_;
+};
+
+// After the program has returned: DOS is back and the page stays on the monitor. A
+// headless run shows it for as long as a screenshot still asks (and a frame more, so that
+// the last one completes) or --until has not come. False when that was stopped.
+bool show_what_is_left(const options& o, const capture& out) {
+    emu::machine& m = emu::the_machine();
+    picoseconds to = m.now();
+    const picoseconds wanted = out.last_requested_time();
+    constexpr picoseconds a_frame_more = 20 * timing::ps_per_ms;
+    static_assert(a_frame_more > timing::mode_13h.frame_period());
+    if (wanted > to) to = wanted + a_frame_more;
+    if (o.until && o.until->kind == time_spec::time && o.until->value > to) to = o.until->value;
+    return to <= m.now() || m.idle_until(to);
+}
+
 }  // namespace
 
 emu::console_target console_target_for(console_mode mode) {
@@ -41,30 +125,38 @@ emu::console_target console_target_for(console_mode mode) {
     return isatty(STDOUT_FILENO) ? emu::console_target::screen : emu::console_target::redirected;
 }
 
-run_result run_intro(const options& o, bool scripted, capture& out, const frame_hook& hook) {
+run_result run_intro(const options& o, run_kind kind, capture& out, const frame_hook& hook) {
     emu::machine& m = emu::the_machine();
     m.reset();
     m.set_console(console_target_for(o.console));
     m.set_stdout_sink(write_stdout);
-    if (scripted) schedule_keys(m, o.keys);
+    const bool headless = kind == run_kind::headless;
+    if (headless || o.keys_given) schedule_keys(m, o.keys);
+    std::signal(SIGINT, request_stop);
+    std::signal(SIGTERM, request_stop);
+
     const bool until_frame = o.until && o.until->kind == time_spec::frame;
-    if (o.until && !until_frame) m.set_deadline(o.until->value, [&m] { m.request_stop(); });
-    if (out.wanted() || until_frame) {
-        std::signal(SIGINT, request_stop);
-        std::signal(SIGTERM, request_stop);
-    }
+    const picoseconds until =
+        o.until && !until_frame ? o.until->value : emu::picoseconds(INT64_MAX);
+    watch looks(m, out, until, headless, o.until.has_value());
+    looks.arm();
     if (out.wanted() || until_frame || hook) {
         const std::uint64_t last = until_frame ? std::uint64_t(o.until->value) : ~std::uint64_t(0);
         m.set_frame_sink([&out, hook, &m, last](const emu::frame& f) {
             out.on_frame(f);
             const bool go_on = !hook || hook(f);
-            if (!go_on || f.number >= last || stop_requested) m.request_stop();
+            if (!go_on || f.number >= last || stop_signal) m.request_stop();
         });
     }
     const std::optional<int> status = m.run(intro::main);
-    return {status.value_or(0), !status};
+    const bool idled = !status || !headless || show_what_is_left(o, out);
+    if (status && (idled || !stop_signal)) return {*status, false};
+    return {stop_signal ? 128 + stop_signal : 0, true};
 }
 
-bool idle_until(emu::picoseconds at) { return emu::the_machine().idle_until(at); }
+bool page_is_up() {
+    const emu::machine& m = emu::the_machine();
+    return m.video_mode() == 0x03 && m.last_console_write() >= 0;
+}
 
 }  // namespace host

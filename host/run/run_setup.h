@@ -1,8 +1,8 @@
 // What every kind of run does: the machine prepared (where the console goes, the key
 // script, the frames for the capture) and the intro run on it until it returns or the run
-// is stopped: at --until, on SIGINT or SIGTERM, or when the window asks. A stopped run
-// unwinds back here (see emu::machine::run), so the caller finishes what it wrote and
-// returns its status like any other.
+// is stopped: at --until, on SIGINT or SIGTERM, when the window asks, or (headless) once
+// nothing more can come of it. A stopped run unwinds back here (see emu::machine::run), so
+// the caller finishes what it wrote and returns its status like any other.
 #pragma once
 
 #include <functional>
@@ -21,18 +21,29 @@ emu::console_target console_target_for(console_mode mode);
 using frame_hook = std::function<bool(const emu::frame&)>;
 
 struct run_result {
-    int status = 0;        // the program's exit status; 0 when the run was stopped
+    // The program's exit status; after a stop, 128 + the signal's number when a signal
+    // stopped it, else 0.
+    int status = 0;
     bool stopped = false;  // ended before the program returned
 };
 
-// Resets the machine and prepares it: console and standard output, the keys of the
-// script (when `scripted`), one frame sink that feeds `out` and then `hook` and stops at
-// --until or once SIGINT or SIGTERM has arrived (their handlers are installed when the run
-// writes anything or stops at a frame). Then runs the intro.
-run_result run_intro(const options& o, bool scripted, capture& out, const frame_hook& hook = {});
+enum class run_kind {
+    // Keys from the script; ends at the program's exit (the monitor then runs on while a
+    // screenshot or --until still asks), at --until, or once nothing more can come of the
+    // run: every screenshot written, no frames or recording asked for, and the page up or
+    // no key left that could bring it.
+    headless,
+    // Keys from the script only when --keys is given; ends at the program's exit, at
+    // --until, or when the hook says so.
+    windowed,
+};
 
-// After the intro has returned: lets the monitor run on to `at`, the same frame sink
-// watching. False when that was stopped.
-bool idle_until(emu::picoseconds at);
+// Resets the machine and prepares it: console and standard output, the keys, one frame
+// sink that feeds `out` and then `hook`, the stops above; SIGINT and SIGTERM stop the run
+// at the next frame (or the next look in a run without frames). Then runs the intro.
+run_result run_intro(const options& o, run_kind kind, capture& out, const frame_hook& hook = {});
+
+// Whether the program has put its page up: in text mode, and printed.
+bool page_is_up();
 
 }  // namespace host

@@ -122,7 +122,7 @@ run_result run_in_window(const options& o, const monitor::font& glyphs, capture&
     monitor::live_raster picture;
     const present_log log;
     emu::machine& m = emu::the_machine();
-    return run_intro(o, o.keys_given, out, [&](const emu::frame& f) {
+    return run_intro(o, run_kind::windowed, out, [&](const emu::frame& f) {
         picture.update(f, glyphs);
         pace.wait_until(f.retrace_ps);
         win.present(picture.picture(), picture.changed());
@@ -141,7 +141,7 @@ run_result run_handing_over(const options& o, const monitor::font& glyphs, captu
     pacer pace;
     monitor::live_raster picture;
     emu::machine& m = emu::the_machine();
-    return run_intro(o, o.keys_given, out, [&](const emu::frame& f) {
+    return run_intro(o, run_kind::windowed, out, [&](const emu::frame& f) {
         picture.update(f, glyphs);
         pace.wait_until(f.retrace_ps);
         std::vector<key_event> keys;
@@ -222,7 +222,7 @@ int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
     if (!win->note().empty()) std::fprintf(stderr, "bbs-intro: %s\n", win->note().c_str());
     const run_result run =
         o.vsync ? run_beside_window(o, glyphs, out, *win) : run_in_window(o, glyphs, out, *win);
-    if (!run.stopped && o.page_echo && console_target_for(o.console) == emu::console_target::screen)
+    if (o.page_echo && console_target_for(o.console) == emu::console_target::screen && page_is_up())
         echo_page_to_terminal();
     return run.status;
 }

@@ -1,6 +1,6 @@
 // The run in a window: the emulated display at its own 70 Hz, host keys as the emulated
-// keyboard, F12 for a screenshot; closing the window (or SIGINT, SIGTERM) ends the run
-// at that frame with status 0, what it wrote finished.
+// keyboard, F12 for a screenshot; closing the window ends the run at that frame with
+// status 0 (SIGINT or SIGTERM with 128 + its number), what it wrote finished.
 #pragma once
 
 #include "host/capture/capture.h"

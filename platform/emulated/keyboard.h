@@ -31,6 +31,8 @@ public:
     // The earliest time at which something happens on its own (a scheduled key event, a byte
     // reaching the controller, a typematic repeat), or INT64_MAX when nothing will.
     picoseconds next_event() const;
+    // Nothing to come on its own (next_event() is never) and no byte left for IRQ 1.
+    bool idle() const { return next_event() == INT64_MAX && !output_full_; }
     // Runs everything due at or before t. Interrupts are `interrupts_enabled` for that whole
     // span (the machine calls this before every change of the flag).
     void advance_to(picoseconds t, bool interrupts_enabled);

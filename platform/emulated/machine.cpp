@@ -252,6 +252,8 @@ void machine::dac_entry(std::uint8_t index, std::uint8_t rgb[3]) const {
 }
 std::uint8_t machine::keyboard_port() const { return s_->keyboard_now().data_port(); }
 std::size_t machine::keystrokes_waiting() const { return s_->keyboard_now().keystrokes(); }
+picoseconds machine::last_console_write() const { return s_->last_console_write; }
+bool machine::keyboard_idle() const { return s_->frame_keys.empty() && s_->keyboard_now().idle(); }
 bool machine::interrupts_enabled() const { return s_->interrupts(); }
 std::uint8_t machine::cursor_row() const { return s_->cursor.row; }
 std::uint8_t machine::cursor_col() const { return s_->cursor.col; }

@@ -95,6 +95,12 @@ public:
     bool interrupts_enabled() const;
     std::uint8_t cursor_row() const;
     std::uint8_t cursor_col() const;
+    // When the program last wrote to the console (screen or standard output alike); -1 when
+    // it has not since reset().
+    picoseconds last_console_write() const;
+    // True when the keyboard will do nothing more by itself: no key event to come (by time
+    // or by frame), no byte on its way to the controller, no key repeating.
+    bool keyboard_idle() const;
 
     // ---- program side (platform/emulated/seam.cpp forwards platform/pc.h here) ----
     std::uint8_t in8(std::uint16_t port);

@@ -33,6 +33,7 @@ struct machine::state {
     cursor_pos cursor;
     console_target console = console_target::screen;
     std::function<void(std::string_view)> stdout_sink;
+    picoseconds last_console_write = -1;
     std::function<void(const frame&)> frame_sink;
     std::function<void(const bus_event&)> bus_log;
     picoseconds deadline = never;

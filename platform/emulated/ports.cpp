@@ -258,6 +258,7 @@ void machine::set_dac_block(std::uint16_t first, std::uint16_t count, const std:
 void machine::console_write(std::string_view bytes) {
     state& s = *s_;
     s.at_now();
+    s.last_console_write = s.now;
     if (s.console == console_target::redirected) {
         // The C library's standard output is in text mode: each '\n' leaves as CR LF.
         if (!s.stdout_sink) return;

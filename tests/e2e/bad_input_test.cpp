@@ -61,6 +61,9 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
         {"--headless --screenshot 1s", "--screenshot"},
         {"--headless --screenshot 1s=shot.jpg", "png"},
         {"--headless --record movie.txt", "gif"},
+        // Frames and recordings need an end.
+        {"--headless --keys space@1s --record a.gif", "--until"},
+        {"--headless --keys \"\" --frames out", "Esc"},
         {"--headless --console sometimes", "sometimes"},
         {"--headless --screenshot 1s=/nonexistent/dir/a.png", "/nonexistent/dir"},
         {"--headless --record /nonexistent/dir/a.gif", "/nonexistent/dir"},

@@ -20,10 +20,12 @@ struct result {
     std::string out;
 };
 
-// Runs bbs-intro with `args` through the shell, standard output into a pipe.
+// Runs bbs-intro with `args` through the shell, standard output into a pipe; a run still
+// going after two minutes is stopped (status 124).
 result run(const std::string& args) {
     result r;
-    const std::string command = std::string(BBS_INTRO_EXE) + " " + args + " 2>/dev/null";
+    const std::string command =
+        "timeout 120 " + std::string(BBS_INTRO_EXE) + " " + args + " 2>/dev/null";
     FILE* p = popen(command.c_str(), "r");
     if (p == nullptr) return r;
     char buf[4096];
@@ -169,6 +171,32 @@ TEST(cli, captures_come_in_their_shapes) {
     EXPECT_EQ(picture_size(d / "native.gif"), std::make_pair(640, 400));
     for (const auto& e : fs::directory_iterator(d / "wide"))
         ASSERT_EQ(picture_size(e.path()), std::make_pair(720, 540)) << e.path();
+    fs::remove_all(d);
+}
+
+// A headless run without an Esc still ends: once what it was asked for is written (and
+// the page it asked a key for is up), or, for frames and recordings, once no key is left
+// that could end the intro. `timeout` turns a run that goes on for ever into status 124.
+TEST(cli, headless_runs_end_by_themselves) {
+    const fs::path d = scratch("ends");
+    const struct {
+        std::string args;
+        const char* made;
+    } cases[] = {
+        {"--keys space@1s --screenshot 2s=" + (d / "page.png").string(), "page.png"},
+        {"--keys \"\" --screenshot 1s=" + (d / "scene.png").string(), "scene.png"},
+        {"--keys space@1s --console stdout", nullptr},
+        {"--keys \"\"", nullptr},
+        {"--keys space@0.5s,esc@0.6s --record " + (d / "early-esc.gif").string(),
+         "early-esc.gif"},  // Esc came before the page: nothing else can end it
+    };
+    for (const auto& c : cases) {
+        const result r = run("--headless " + c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        if (c.made) {
+            EXPECT_GT(slurp(d / c.made).size(), 100u) << c.args;
+        }
+    }
     fs::remove_all(d);
 }
 

@@ -6,7 +6,9 @@
 #   close    closing the window mid-run ends it at once with status 0, and the
 #            recording it was making is a whole GIF
 #   close_vsync  the same with --vsync, where the program runs on a thread of its own
-#   sigterm  SIGTERM during a headless --record leaves a whole GIF or none, no temp file
+#   sigterm  SIGTERM during a headless --record leaves a whole GIF or none, no temp file,
+#            and status 143 (128 + the signal)
+#   sigint   Ctrl+C (SIGINT) in the window ends the run with status 130, the recording whole
 #   f12      F12 saves one screenshot in --screenshot-dir at --shape and names it in one
 #            line on stderr; the PC never sees the key
 set -euo pipefail
@@ -125,10 +127,22 @@ sigterm)
   kill -TERM "$pid"
   status=0
   wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+  [ "$status" -eq 143 ] || fail "exit status $status after SIGTERM, not 128 + 15"
   gif_is_whole "$work/run.gif" || fail "broken recording"
   leftover=$(find "$work" -type f -name '.*' || true)
   [ -z "$leftover" ] || fail "left behind: $leftover"
+  ;;
+sigint)
+  start_display
+  "$exe" --record "$work/run.gif" >/dev/null 2>"$work/err" &
+  pid=$!
+  wait_window
+  sleep 1
+  kill -INT "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 130 ] || fail "exit status $status after SIGINT, not 128 + 2: $(cat "$work/err")"
+  gif_is_whole "$work/run.gif" && [ -s "$work/run.gif" ] || fail "no whole recording"
   ;;
 f12)
   start_display

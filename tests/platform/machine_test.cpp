@@ -329,4 +329,41 @@ TEST_F(machine_test, console_goes_to_the_screen_or_to_standard_output) {
     EXPECT_EQ(out, "a\tb\r\n\r\nc\r");
 }
 
+// What a host looks at to know that nothing more will come: the console's last write and
+// a keyboard with nothing left to do.
+TEST_F(machine_test, says_when_it_last_printed_and_when_the_keyboard_has_nothing_to_do) {
+    EXPECT_EQ(m().last_console_write(), -1);
+    pc::delay_ms(3);
+    pc::console_printf("x");
+    EXPECT_EQ(m().last_console_write(), 3 * timing::ps_per_ms);
+    m().set_console(emu::console_target::redirected);
+    pc::delay_ms(2);
+    pc::console_printf("y");
+    EXPECT_EQ(m().last_console_write(), 5 * timing::ps_per_ms + timing::console_char);
+
+    m().reset();
+    EXPECT_EQ(m().last_console_write(), -1);
+    EXPECT_TRUE(m().keyboard_idle());
+    m().schedule_key(5 * timing::ps_per_ms, {0x1E, false}, true);
+    EXPECT_FALSE(m().keyboard_idle()) << "a press to come";
+    pc::delay_ms(600);
+    EXPECT_FALSE(m().keyboard_idle()) << "held down: it repeats";
+    m().schedule_key(m().now(), {0x1E, false}, false);
+    pc::delay_ms(50);
+    EXPECT_TRUE(m().keyboard_idle());
+    m().schedule_key_at_frame(100, {0x39, false}, 10 * timing::ps_per_ms);
+    EXPECT_FALSE(m().keyboard_idle()) << "a press at a frame to come";
+
+    // A byte the BIOS has not taken yet (interrupts off) still makes a keystroke.
+    m().reset();
+    pc::disable_interrupts();
+    m().schedule_key(timing::ps_per_ms, {0x1E, false}, true);
+    m().schedule_key(2 * timing::ps_per_ms, {0x1E, false}, false);
+    pc::delay_ms(100);
+    EXPECT_FALSE(m().keyboard_idle());
+    pc::enable_interrupts();
+    pc::delay_ms(100);
+    EXPECT_TRUE(m().keyboard_idle());
+}
+
 }  // namespace
