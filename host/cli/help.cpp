@@ -17,14 +17,14 @@ Every option takes its value as "--name value" or "--name=value".
 
 constexpr std::string_view epilogue = R"(
 Times (WHEN):
-  9s  20.5s  1500ms  0.25s  virtual time since power-on, exact as written
+  2m  9s  20.5s  1500ms     virtual time since power-on, exact as written
   f630                      as display frame 630 begins (the first frame is f0)
   Up to 24 hours.
 
 Key scripts (SCRIPT):
   KEY@WHEN[+HOLD], ...      presses in the order given; spaces around the parts
                             are allowed; HOLD is how long the key stays down,
-                            in s or ms (default 100ms); "" presses nothing
+                            in m, s or ms (default 100ms); "" presses nothing
   Keys (any case): a-z 0-9 space enter esc tab backspace f1-f12
     up down left right home end pgup pgdn insert delete
     shift rshift ctrl rctrl alt ralt lwin rwin capslock numlock scrolllock
@@ -39,8 +39,14 @@ Key scripts (SCRIPT):
     bbs-intro --headless --keys "space@f630, esc@20s+2s" --record run.gif
     bbs-intro --headless --keys "" --until 5s --frames frames
 
-Exit status: 0 after a run, 2 when the command line is wrong or the run cannot
-start.
+A headless run ends by itself: when the intro exits, at --until, or once every
+screenshot is written and the page is up. --frames and --record need --until or
+an Esc in --keys.
+
+Exit status, in a window and headless alike: 0 after a run (also one ended at
+--until, by itself, or by closing the window); 128 + the signal's number when a
+signal ended it (Ctrl+C: 130, SIGTERM: 143); 1 when an output could not be
+written; 2 when the command line is wrong or the run cannot start.
 )";
 
 constexpr std::size_t help_column = 28;

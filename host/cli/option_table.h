@@ -20,7 +20,7 @@ struct option_spec {
     std::string_view value;  // what the value is called in help ("SCRIPT"); "" for none
     std::string_view alias;  // a second name ("-h"), or ""
     takes arg;
-    bool repeatable;
+    bool each_counts;  // every value given counts; else the last one wins
     option_setter apply;
     std::string_view before;  // what --help shows before it: a group's heading, or ""
     std::string_view help;    // lines of the help column, '\n' between them

@@ -58,14 +58,12 @@ std::string set_until(options& o, std::string_view v) {
 }
 
 std::string set_console(options& o, std::string_view v) {
-    if (v == "auto")
-        o.console = console_mode::automatic;
-    else if (v == "screen")
+    if (v == "screen")
         o.console = console_mode::screen;
     else if (v == "stdout")
         o.console = console_mode::redirected;
     else
-        return in_quotes(v) + " is not auto, screen or stdout";
+        return in_quotes(v) + " is not screen or stdout";
     return {};
 }
 
@@ -114,7 +112,9 @@ std::string set_flag(options& o, std::string_view) {
     return {};
 }
 
-constexpr bool once = false, many = true;  // may the option be given more than once?
+// Given more than once, an option's last value wins, as in most tools; only one whose every
+// value counts (--screenshot) adds them up.
+constexpr bool last_wins = false, each_counts = true;
 
 std::string set_frames(options& o, std::string_view v) {
     o.frames_dir = std::string(v);
@@ -136,74 +136,74 @@ std::string set_font(options& o, std::string_view v) {
 // heading) and its help lines, as --help shows them in the column after the option;
 // @KEYS@ and @FONT@ stand for the default key script and font path.
 constexpr option_spec table[] = {
-    {"--headless", "", "", takes::nothing, once, set_flag<&options::headless>, "\nRunning:\n",
+    {"--headless", "", "", takes::nothing, last_wins, set_flag<&options::headless>, "\nRunning:\n",
      "run in virtual time, with no window"},
-    {"--keys", "SCRIPT", "", takes::value_or_empty, once, set_keys, "",
+    {"--keys", "SCRIPT", "", takes::value_or_empty, last_wins, set_keys, "",
      "the keys a headless run presses (see below);\n"
      "default \"@KEYS@\""},
-    {"--until", "WHEN", "", takes::value, once, set_until, "",
+    {"--until", "WHEN", "", takes::value, last_wins, set_until, "",
      "stop at WHEN even if the intro has not ended"},
-    {"--console", "auto|screen|stdout", "", takes::value, once, set_console, "",
-     "where the intro's printed page goes: to the screen,\n"
-     "or to standard output as if redirected under DOS\n"
-     "(the bytes DOS writes: tabs kept, each line ending\n"
-     "in CR LF; 1,190 bytes for the page); auto (the\n"
-     "default) picks stdout when bbs-intro's own\n"
-     "standard output is not a terminal"},
-    {"--font", "FILE", "", takes::value, once, set_font, "",
+    {"--console", "screen|stdout", "", takes::value, last_wins, set_console, "",
+     "where the intro's printed page goes: to the screen\n"
+     "(the default), or to standard output as if\n"
+     "redirected under DOS, the bytes DOS writes (tabs\n"
+     "kept, each line ending in CR LF; 1,190 bytes for\n"
+     "the page), and the screen stays empty as on DOS"},
+    {"--font", "FILE", "", takes::value, last_wins, set_font, "",
      "the PSF console font for text mode (default\n"
      "@FONT@)"},
-    {"--screenshot", "WHEN=FILE.png", "", takes::value, many, set_screenshot,
+    {"--screenshot", "WHEN=FILE.png", "", takes::value, each_counts, set_screenshot,
      "\nOutput (in a window as well as headless):\n",
      "the frame on the screen at WHEN as a PNG (see\n"
      "--shape); may be given many times"},
-    {"--frames", "DIR", "", takes::value, once, set_frames, "",
+    {"--frames", "DIR", "", takes::value, last_wins, set_frames, "",
      "every displayed frame as DIR/frame-000000.png,\n"
      "DIR/frame-000001.png, ... (DIR is made if missing)"},
-    {"--record", "FILE.gif", "", takes::value, once, set_record, "",
+    {"--record", "FILE.gif", "", takes::value, last_wins, set_record, "",
      "an animated GIF of the whole run"},
-    {"--shape", "native|4:3", "", takes::value, once, set_shape<&options::shape>, "",
+    {"--shape", "native|4:3", "", takes::value, last_wins, set_shape<&options::shape>, "",
      "the shape of screenshots, F12 shots and frames:\n"
      "native (the default) as the VGA drew them, 320x200\n"
      "or 720x400; 4:3 at 720x540 in both modes, the shape\n"
      "the monitor showed, every dot column kept"},
-    {"--record-shape", "native|4:3", "", takes::value, once, set_shape<&options::record_shape>, "",
+    {"--record-shape", "native|4:3", "", takes::value, last_wins, set_shape<&options::record_shape>,
+     "",
      "the shape of a recording: 4:3 (the default) at\n"
      "720x540, or native at 640x400 (text mode without\n"
      "each cell's ninth dot column)"},
-    {"--scale", "N", "", takes::value, once, set_scale, "\nWindow:\n",
+    {"--scale", "N", "", takes::value, last_wins, set_scale, "\nWindow:\n",
      "start at N x 640x480, N from 1 to 16 (default: the\n"
      "largest 4:3 size that the screen has room for)"},
-    {"--fullscreen", "", "", takes::nothing, once, set_flag<&options::fullscreen>, "",
+    {"--fullscreen", "", "", takes::nothing, last_wins, set_flag<&options::fullscreen>, "",
      "start fullscreen"},
-    {"--integer-scale", "", "", takes::nothing, once, set_flag<&options::integer_scale>, "",
+    {"--integer-scale", "", "", takes::nothing, last_wins, set_flag<&options::integer_scale>, "",
      "scale by whole multiples on both axes, the pair\n"
      "nearest 4:3 that fits"},
-    {"--nearest", "", "", takes::nothing, once, set_filter<scaling::nearest>, "",
+    {"--nearest", "", "", takes::nothing, last_wins, set_filter<scaling::nearest>, "",
      "scale with plain nearest pixels, unevenly sized"},
-    {"--smooth", "", "", takes::nothing, once, set_filter<scaling::smooth>, "",
+    {"--smooth", "", "", takes::nothing, last_wins, set_filter<scaling::smooth>, "",
      "scale smoothly (blurred) instead of sharp pixels;\n"
      "the default, sharp, gives every pixel the same\n"
      "size and blends only the edges between pixels"},
-    {"--vsync", "", "", takes::nothing, once, set_flag<&options::vsync>, "",
+    {"--vsync", "", "", takes::nothing, last_wins, set_flag<&options::vsync>, "",
      "show the latest frame at the monitor's own refresh"},
-    {"--screenshot-dir", "DIR", "", takes::value, once, set_screenshot_dir, "",
+    {"--screenshot-dir", "DIR", "", takes::value, last_wins, set_screenshot_dir, "",
      "where F12 saves its screenshots (default: the\n"
      "current directory)"},
-    {"--no-page-echo", "", "", takes::nothing, once, set_flag<&options::page_echo, false>, "",
+    {"--no-page-echo", "", "", takes::nothing, last_wins, set_flag<&options::page_echo, false>, "",
      "do not copy the final page to the terminal when\n"
      "the run ends (done only when standard output is\n"
      "a terminal and the page went to the screen)"},
-    {"--help", "", "-h", takes::nothing, once, set_flag<&options::help>,
+    {"--help", "", "-h", takes::nothing, last_wins, set_flag<&options::help>,
      "\n"
      "  Keys in the window: Alt+Enter or F11 toggles fullscreen; F12 saves what the\n"
      "  window shows as a PNG (see --shape) and names it on standard error; closing\n"
      "  the window ends the run. Every other key goes to the emulated PC.\n"
      "\n",
      "this text"},
-    {"--version", "", "", takes::nothing, once, set_flag<&options::version>, "", "the version"},
+    {"--version", "", "", takes::nothing, last_wins, set_flag<&options::version>, "",
+     "the version"},
 };
-constexpr std::size_t option_count = sizeof table / sizeof table[0];
 
 const option_spec* find_option(std::string_view name) {
     for (const option_spec& rule : table)
@@ -218,7 +218,6 @@ std::span<const option_spec> option_table() { return table; }
 parsed<options> parse_options(std::span<const std::string_view> args) {
     parsed<options> out;
     options& o = out.value;
-    bool seen[option_count] = {};
     auto fail = [&](std::string message) { return parsed<options>{{}, std::move(message)}; };
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -241,10 +240,6 @@ parsed<options> parse_options(std::span<const std::string_view> args) {
         }
         if (rule->arg == takes::value && value.empty())
             return fail(std::string(name) + " needs a value");
-
-        const std::size_t index = std::size_t(rule - table);
-        if (seen[index] && !rule->repeatable) return fail(std::string(name) + " given twice");
-        seen[index] = true;
 
         if (std::string why = rule->apply(o, value); !why.empty())
             return fail(std::string(name) + ": " + why);

@@ -24,9 +24,8 @@ inline constexpr const char* default_font_path = "/usr/share/consolefonts/defaul
 inline constexpr int min_scale = 1, max_scale = 16;
 
 enum class console_mode {
-    automatic,  // the screen, or standard output when bbs-intro's own is not a terminal
-    screen,
-    redirected,  // standard output, `--console stdout`
+    screen,      // the page in text memory, on the emulated screen (the default everywhere)
+    redirected,  // standard output, `--console stdout`: the screen stays empty, as on DOS
 };
 
 // How the window scales the picture (see monitor/scale.h).
@@ -48,7 +47,7 @@ struct options {
     bool keys_given = false;
     std::vector<key_press> keys;
     std::optional<time_spec> until;
-    console_mode console = console_mode::automatic;
+    console_mode console = console_mode::screen;
     std::string font_path{default_font_path};
     bool font_given = false;
 

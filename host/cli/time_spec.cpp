@@ -15,9 +15,8 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The number part of "<digits>[.<digits>]" in units of `unit_ps`, or a reason it is not one.
-// `fraction_digits` is how many decimals the unit has before picoseconds run out.
-parsed<emu::picoseconds> read_decimal(std::string_view digits, emu::picoseconds unit_ps,
-                                      int fraction_digits) {
+// Each decimal is exact while the unit still divides by ten there.
+parsed<emu::picoseconds> read_decimal(std::string_view digits, emu::picoseconds unit_ps) {
     const std::size_t point = digits.find('.');
     const std::string_view whole = digits.substr(0, point);
     const std::string_view fraction =
@@ -32,10 +31,13 @@ parsed<emu::picoseconds> read_decimal(std::string_view digits, emu::picoseconds 
         if (units > whole_limit) return {0, "more than 24 hours"};
     }
     if (fraction.find('.') != std::string_view::npos) return {0, "more than one point"};
-    if (int(fraction.size()) > fraction_digits) return {0, "finer than a picosecond"};
-    emu::picoseconds part = 0;
-    for (char c : fraction) part = part * 10 + (c - '0');
-    for (int i = int(fraction.size()); i < fraction_digits; ++i) part *= 10;
+    emu::picoseconds part = 0, step = unit_ps;  // step: what 1 in the last decimal is worth
+    for (char c : fraction) {
+        if (step % 10 != 0) return {0, "finer than a picosecond"};
+        step /= 10;
+        part = part * 10 + (c - '0');
+    }
+    part *= step;
 
     const emu::picoseconds total = units * unit_ps + part;
     if (total > max_time_ps) return {0, "more than 24 hours"};
@@ -69,22 +71,20 @@ parsed<time_spec> read_moment(std::string_view text, bool frames_allowed) {
     const std::string_view unit = text.substr(unit_at);
     if (number.empty()) return {{}, "expected a number"};
     if (unit.empty())
-        return {
-            {},
-            frames_allowed ? "no unit (s, ms, or f before a frame number)" : "no unit (s or ms)"};
+        return {{},
+                frames_allowed ? "no unit (m, s, ms, or f before a frame number)"
+                               : "no unit (m, s or ms)"};
 
     emu::picoseconds unit_ps = 0;
-    int fraction_digits = 0;
-    if (unit == "s") {
+    if (unit == "m")
+        unit_ps = 60 * timing::ps_per_s;
+    else if (unit == "s")
         unit_ps = timing::ps_per_s;
-        fraction_digits = 12;
-    } else if (unit == "ms") {
+    else if (unit == "ms")
         unit_ps = timing::ps_per_ms;
-        fraction_digits = 9;
-    } else {
-        return {{}, "unknown unit \"" + std::string(unit) + "\" (s or ms)"};
-    }
-    auto ps = read_decimal(number, unit_ps, fraction_digits);
+    else
+        return {{}, "unknown unit \"" + std::string(unit) + "\" (m, s or ms)"};
+    auto ps = read_decimal(number, unit_ps);
     if (!ps) return {{}, ps.error};
     return {time_spec::at_time(ps.value), {}};
 }

@@ -1,4 +1,4 @@
-// Moments of a run as the command line names them: "9s", "20.5s", "1500ms" or "f630".
+// Moments of a run as the command line names them: "2m", "9s", "20.5s", "1500ms" or "f630".
 //
 // A time is virtual time since power-on, in picoseconds, read digit by digit so that
 // every decimal written is exact. A frame is a display frame number, counted from the
@@ -43,10 +43,10 @@ inline constexpr emu::picoseconds max_time_ps = 24 * 3600 * emu::timing::ps_per_
 inline constexpr std::int64_t max_frame = std::max(emu::timing::mode_13h.frames_in(max_time_ps),
                                                    emu::timing::mode_03h.frames_in(max_time_ps));
 
-// "<digits>[.<digits>]s", "<digits>[.<digits>]ms" or "f<digits>"; no spaces, no sign.
+// "<digits>[.<digits>]" and a unit (m, s or ms), or "f<digits>"; no spaces, no sign.
 parsed<time_spec> parse_time_spec(std::string_view text);
 
-// A length of time, "<digits>[.<digits>]s" or "...ms" (frames are not a length).
+// A length of time, "<digits>[.<digits>]" and m, s or ms (frames are not a length).
 parsed<emu::picoseconds> parse_duration(std::string_view text);
 
 // "9s", "20.5s", "500ms", "f630": seconds from one second on (and for zero), milliseconds

@@ -51,10 +51,13 @@ std::string check_frames_dir(const std::string& dir_text) {
         if (::access(dir.c_str(), W_OK | X_OK) != 0) return what + ": cannot write in it";
         return {};
     }
+    // Made with its missing parents: the nearest that exists must be a directory that
+    // takes them.
     fs::path parent = dir.parent_path();
+    while (!parent.empty() && !fs::exists(parent, ec)) parent = parent.parent_path();
     if (parent.empty()) parent = ".";
     if (!fs::is_directory(parent, ec))
-        return what + ": neither it nor " + in_quotes(parent.string()) + " exists";
+        return what + ": " + in_quotes(parent.string()) + " is not a directory";
     if (::access(parent.c_str(), W_OK | X_OK) != 0)
         return what + ": it does not exist and " + in_quotes(parent.string()) + " cannot take it";
     return {};

@@ -114,15 +114,8 @@ bool show_what_is_left(const options& o, const capture& out) {
 }  // namespace
 
 emu::console_target console_target_for(console_mode mode) {
-    switch (mode) {
-        case console_mode::screen:
-            return emu::console_target::screen;
-        case console_mode::redirected:
-            return emu::console_target::redirected;
-        case console_mode::automatic:
-            break;
-    }
-    return isatty(STDOUT_FILENO) ? emu::console_target::screen : emu::console_target::redirected;
+    return mode == console_mode::redirected ? emu::console_target::redirected
+                                            : emu::console_target::screen;
 }
 
 run_result run_intro(const options& o, run_kind kind, capture& out, const frame_hook& hook) {

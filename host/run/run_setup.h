@@ -13,7 +13,7 @@
 
 namespace host {
 
-// The console as DOS would pick it: the screen when standard output is a terminal.
+// Where the program's console output goes: the screen unless --console stdout.
 emu::console_target console_target_for(console_mode mode);
 
 // What a run does with each frame after the capture has had it (the window shows it and

@@ -220,11 +220,16 @@ void machine::schedule_key_at_frame(std::uint64_t frame_number, key k, picosecon
     s_->frame_keys.emplace(frame_number, std::make_pair(k, hold));
 }
 
+// A step at a time, so that each frame boundary and the deadline happen with the clock at
+// their own time: a deadline looks at the machine as it was then.
 bool machine::idle_until(picoseconds at) {
-    if (at > s_->now) s_->now = at;
     const inside_run guard(s_->running);
     try {
-        s_->at_now();
+        while (s_->next_due <= at) {
+            if (s_->next_due > s_->now) s_->now = s_->next_due;
+            s_->process_due();
+        }
+        if (at > s_->now) s_->now = at;
     } catch (const run_stopped&) {
         return false;
     }

@@ -67,7 +67,7 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
         {"--headless --console sometimes", "sometimes"},
         {"--headless --screenshot 1s=/nonexistent/dir/a.png", "/nonexistent/dir"},
         {"--headless --record /nonexistent/dir/a.gif", "/nonexistent/dir"},
-        {"--headless --frames /nonexistent/dir/frames", "/nonexistent/dir"},
+        {"--headless --frames corrupt.psf/frames", "corrupt.psf"},
         {"--screenshot-dir /nonexistent/dir", "/nonexistent/dir"},
         {"--screenshot-dir corrupt.psf", "corrupt.psf"},
         {"--headless --font /nonexistent/font.psf --screenshot 1s=a.png", "/nonexistent/font.psf"},

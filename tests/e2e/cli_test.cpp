@@ -1,5 +1,6 @@
 // bbs-intro as a user runs it: standard output when redirected, determinism, exit status.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +51,7 @@ fs::path scratch(const std::string& name) {
 
 TEST(cli, redirected_standard_output_gets_the_page_bytes_as_dos_writes_them) {
     const std::string want = slurp(BBS_PAGE_FIXTURE);
-    for (const char* console : {"", "--console stdout"}) {
+    for (const char* console : {"--console stdout", "--console screen --console stdout"}) {
         const result r = run(std::string("--headless --keys space@1s,esc@2s ") + console);
         EXPECT_EQ(r.status, 0);
         // 1,180 characters of row text and five CR LF: four before the first rule, one at
@@ -67,10 +68,33 @@ TEST(cli, redirected_standard_output_gets_the_page_bytes_as_dos_writes_them) {
     }
 }
 
-TEST(cli, the_page_on_the_screen_writes_nothing_to_standard_output) {
-    const result r = run("--headless --console screen --keys space@1s,esc@2s");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
+// The pixels of a screenshot in the page's grey (light grey text, and white).
+int grey_text_pixels(const fs::path& p) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, p.c_str())) return -1;
+    png.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return -1;
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        n += rgb[i] == rgb[i + 1] && rgb[i + 1] == rgb[i + 2] && rgb[i] > 150;
+    return n;
+}
+
+// The screen is the console in every mode, whatever standard output is: a pipe here.
+TEST(cli, the_page_goes_to_the_screen_unless_asked_for_on_standard_output) {
+    const fs::path d = scratch("console");
+    const result shown = run("--headless --screenshot 12s=" + (d / "page.png").string());
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, "") << "nothing on standard output";
+    EXPECT_GT(grey_text_pixels(d / "page.png"), 5000) << "the page's text on the screen";
+
+    const result redirected =
+        run("--headless --console stdout --screenshot 12s=" + (d / "empty.png").string());
+    EXPECT_EQ(redirected.out.size(), 1190u);
+    EXPECT_EQ(grey_text_pixels(d / "empty.png"), 0) << "the screen stays empty, as on DOS";
+    fs::remove_all(d);
 }
 
 TEST(cli, the_same_script_gives_identical_frames) {

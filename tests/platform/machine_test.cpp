@@ -293,6 +293,18 @@ TEST_F(machine_test, a_run_returns_the_status_or_stops_where_a_sink_asks) {
     EXPECT_FALSE(m().idle_until(stopped_at + 100 * timing::ps_per_ms));
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{4, 5}));
     EXPECT_TRUE(m().idle_until(m().now() + timing::ps_per_ms));
+
+    // Idling, each frame and the deadline come with the clock at their own time.
+    m().reset();
+    picoseconds deadline_saw = -1;
+    std::vector<picoseconds> frames_saw;
+    m().set_deadline(30 * timing::ps_per_ms, [&] { deadline_saw = m().now(); });
+    m().set_frame_sink(
+        [&](const emu::frame& f) { frames_saw.push_back(m().now() - f.retrace_ps); });
+    EXPECT_TRUE(m().idle_until(100 * timing::ps_per_ms));
+    EXPECT_EQ(deadline_saw, 30 * timing::ps_per_ms);
+    for (const picoseconds late : frames_saw) EXPECT_LT(late, timing::ps_per_ms);
+    EXPECT_EQ(m().now(), 100 * timing::ps_per_ms);
 }
 
 TEST_F(machine_test, a_deadline_can_stop_a_run_and_a_stop_asked_early_waits_for_one) {

@@ -49,7 +49,7 @@ TEST(page_options, a_refused_value_is_named_by_its_parameter) {
         {"space@8s,,esc@9s", nullopt, nullopt, "keys: key script entry 2 is empty"},
         {nullopt, "", nullopt, "stop: bad time \"\": empty"},
         {nullopt, "12", nullopt,
-         "stop: bad time \"12\": no unit (s, ms, or f before a frame number)"},
+         "stop: bad time \"12\": no unit (m, s, ms, or f before a frame number)"},
         {nullopt, nullopt, "", "pace: \"\" is not real or fast"},
         {nullopt, nullopt, "Fast", "pace: \"Fast\" is not real or fast"},
         // The first bad one is the one reported.

@@ -71,7 +71,7 @@ TEST(key_script, a_bad_entry_is_named_with_its_number_and_the_problem) {
         {"space@9s@10s", "bad time \"9s@10s\""},
         {"esc@20s+", "entry 1 \"esc@20s+\": no hold after \"+\""},
         {"esc@20s+f3", "hold: bad duration \"f3\": frames are not a length of time"},
-        {"esc@20s+2", "hold: bad duration \"2\": no unit (s or ms)"},
+        {"esc@20s+2", "hold: bad duration \"2\": no unit (m, s or ms)"},
         {"esc@20s+0ms", "a hold of 0"},
         {"esc@20s+2s+1s", "bad duration \"2s+1s\""},
         {"a@1s,b@2s,c@3x", "key script entry 3 \"c@3x\": bad time \"3x\": unknown unit \"x\""},

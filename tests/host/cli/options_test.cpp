@@ -39,7 +39,7 @@ TEST(options, no_arguments_give_a_window_with_the_default_script) {
     EXPECT_EQ(o.keys[1].key.code, 0x01);
     EXPECT_EQ(o.keys[1].when, time_spec::at_time(16 * s));
     EXPECT_FALSE(o.until.has_value());
-    EXPECT_EQ(o.console, host::console_mode::automatic);
+    EXPECT_EQ(o.console, host::console_mode::screen);
     EXPECT_EQ(o.font_path, "/usr/share/consolefonts/default8x16.psf.gz");
     EXPECT_FALSE(o.font_given);
     EXPECT_TRUE(o.screenshots.empty());
@@ -96,8 +96,17 @@ TEST(options, good_command_lines) {
          [](const options& o) { EXPECT_EQ(o.console, host::console_mode::redirected); }},
         {{"--console=screen"},
          [](const options& o) { EXPECT_EQ(o.console, host::console_mode::screen); }},
-        {{"--console=auto"},
-         [](const options& o) { EXPECT_EQ(o.console, host::console_mode::automatic); }},
+        // Given twice, the last one wins; every --screenshot counts.
+        {{"--scale", "2", "--scale", "3", "--console", "stdout", "--console=screen", "--keys",
+          "a@1s", "--keys", "esc@2s,esc@3s", "--until", "2m", "--until=1s", "--smooth",
+          "--nearest"},
+         [](const options& o) {
+             EXPECT_EQ(o.scale, 3);
+             EXPECT_EQ(o.console, host::console_mode::screen);
+             EXPECT_EQ(o.keys.size(), 2u);
+             EXPECT_EQ(o.until, time_spec::at_time(1 * s));
+             EXPECT_EQ(o.filter, host::scaling::nearest);
+         }},
         {{"--font", "my.psf"},
          [](const options& o) { EXPECT_TRUE(o.font_path == "my.psf" && o.font_given); }},
         {{"--scale", "1"}, [](const options& o) { EXPECT_EQ(o.scale, 1); }},
@@ -151,7 +160,6 @@ TEST(options, bad_command_lines_say_what_is_wrong) {
         {{"--scale", "2x"}, "--scale: \"2x\" is not"},
         {{"--scale", "-1"}, "--scale: \"-1\" is not"},
         {{"--scale", "99999999999999999999"}, "--scale: \"99999999999999999999\" is not"},
-        {{"--scale", "2", "--scale", "3"}, "--scale given twice"},
         {{"--until", "9"}, "--until: bad time \"9\": no unit"},
         {{"--until=-2s"}, "--until: bad time \"-2s\": negative"},
         {{"--keys", "spcae@9s"}, "--keys: key script entry 1 \"spcae@9s\": unknown key \"spcae\""},
@@ -161,7 +169,8 @@ TEST(options, bad_command_lines_say_what_is_wrong) {
         {{"--screenshot", "9s="}, "--screenshot: \"9s=\" has no file after \"=\""},
         {{"--screenshot", "nine=a.png"}, "--screenshot: bad time \"nine\""},
         {{"--record", "run.mp4"}, "--record: \"run.mp4\" does not end in .gif"},
-        {{"--console", "tty"}, "--console: \"tty\" is not auto, screen or stdout"},
+        {{"--console", "tty"}, "--console: \"tty\" is not screen or stdout"},
+        {{"--console", "auto"}, "--console: \"auto\" is not screen or stdout"},
         {{"--shape", "square"}, "--shape: \"square\" is not native or 4:3"},
         {{"--record-shape", "16:9"}, "--record-shape: \"16:9\" is not native or 4:3"},
     };
@@ -307,6 +316,7 @@ TEST_F(validate_outputs, accepts_writable_places_and_creates_nothing) {
     // A frames directory that does not exist yet may be made in a writable parent.
     EXPECT_EQ(check({"--frames", at("dir/new")}), "");
     EXPECT_EQ(check({"--frames", at("dir/new/")}), "");
+    EXPECT_EQ(check({"--frames", at("missing/new/frames")}), "") << "missing parents are made too";
     // An existing output file is replaced, not refused.
     EXPECT_EQ(check({"--screenshot", "1s=" + at("dir/a.png")}), "");
     std::ofstream(root_ / "old.gif") << "x";
@@ -332,8 +342,9 @@ TEST_F(validate_outputs, refuses_missing_or_wrong_places_naming_them) {
         {{"--record", at("missing/run.gif")},
          "--record \"" + at("missing/run.gif") + "\": no directory"},
         {{"--frames", at("file.txt")}, "--frames \"" + at("file.txt") + "\": not a directory"},
-        {{"--frames", at("missing/frames")},
-         "--frames \"" + at("missing/frames") + "\": neither it nor"},
+        {{"--frames", at("file.txt/frames")},
+         "--frames \"" + at("file.txt/frames") + "\": \"" + at("file.txt") +
+             "\" is not a directory"},
         {{"--font", at("nofont.psf")}, "--font \"" + at("nofont.psf") + "\": no such file"},
         {{"--font", at("dir")}, "--font \"" + at("dir") + "\": is a directory"},
     };
@@ -358,6 +369,7 @@ TEST_F(validate_outputs, refuses_places_it_may_not_write) {
     EXPECT_NE(check({"--record", at("locked/a.gif")}).find("cannot write in"), std::string::npos);
     EXPECT_NE(check({"--frames", at("locked")}).find("cannot write in it"), std::string::npos);
     EXPECT_NE(check({"--frames", at("locked/new")}).find("cannot take it"), std::string::npos);
+    EXPECT_NE(check({"--frames", at("locked/a/b")}).find("cannot take it"), std::string::npos);
     EXPECT_NE(check({"--font", at("locked/font.psf")}).find("cannot be read"), std::string::npos);
 }
 

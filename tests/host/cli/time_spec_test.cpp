@@ -26,6 +26,10 @@ TEST(time_spec, reads_decimal_times_exactly_and_frames) {
         {"1.000000001ms", time_spec::at_time(ms + 1)},
         {"86400s", time_spec::at_time(86400 * s)},
         {"86399.999999999999s", time_spec::at_time(86400 * s - 1)},
+        {"2m", time_spec::at_time(120 * s)},
+        {"1.5m", time_spec::at_time(90 * s)},
+        {"0.0000000000001m", time_spec::at_time(6)},  // 60 s: a unit ten does not divide at the end
+        {"1440m", time_spec::at_time(86400 * s)},
         {"f630", time_spec::at_frame(630)},
         {"f0", time_spec::at_frame(0)},
     };
@@ -57,6 +61,9 @@ TEST(time_spec, rejects_malformed_text_naming_the_problem_and_the_text) {
         {"1.2.3s", "more than one point"},
         {"0.0000000000001s", "finer than a picosecond"},
         {"0.0000000001ms", "finer than a picosecond"},
+        {"0.00000000000001m", "finer than a picosecond"},
+        {"1441m", "more than 24 hours"},
+        {"9M", "unknown unit"},
         {"86400.000000000001s", "more than 24 hours"},
         {"86401s", "more than 24 hours"},
         {"86400001ms", "more than 24 hours"},
@@ -88,7 +95,7 @@ TEST(time_spec, durations_are_times_without_frames) {
     EXPECT_FALSE(frames.ok());
     EXPECT_NE(frames.error.find("bad duration \"f3\": frames are not a length"), std::string::npos)
         << frames.error;
-    EXPECT_NE(host::parse_duration("3").error.find("no unit (s or ms)"), std::string::npos);
+    EXPECT_NE(host::parse_duration("3").error.find("no unit (m, s or ms)"), std::string::npos);
 }
 
 TEST(time_spec, writes_back_what_it_reads) {
