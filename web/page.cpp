@@ -14,6 +14,7 @@
 #include <emscripten.h>
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,8 +105,10 @@ struct page_run {
         .now = [] { return host::pacer::clock::now(); },
         .sleep_until =
             [this](host::pacer::clock::time_point t) {
+                // Timers count whole milliseconds and may fire late, never early: round up,
+                // so that a frame is never shown before it is due.
                 const auto left = t - host::pacer::clock::now();
-                js_sleep_ms(std::chrono::duration<double, std::milli>(left).count());
+                js_sleep_ms(std::ceil(std::chrono::duration<double, std::milli>(left).count()));
                 slept = true;
             },
     }};
