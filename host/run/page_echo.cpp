@@ -1,29 +1,52 @@
 #include "host/run/page_echo.h"
 
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
+#include <cstring>
 
 #include "host/run/standard_output.h"
-#include "monitor/text.h"
 #include "platform/emulated/machine.h"
 #include "platform/pc.h"
 
 namespace host {
 
-std::string page_as_utf8() {
+namespace {
+
+// The terminal's width, or 80 when it does not say.
+int terminal_columns() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+    return size.ws_col;
+}
+
+}  // namespace
+
+std::string page_as_text(monitor::text_charset charset, int columns) {
     if (emu::the_machine().video_mode() != 0x03) return "";
     std::array<std::uint8_t, 80 * 20 * 2> cells;
     for (std::size_t i = 0; i < cells.size(); ++i)
         cells[i] = pc::far_read8(pc::far_add(pc::text_memory, std::uint16_t(i)));
-    return monitor::text_as_utf8(cells, 20);
+    return monitor::text_as(cells, 20, charset, columns);
+}
+
+// Asked of the environment's locale without making it the program's own.
+monitor::text_charset locale_charset() {
+    const locale_t l = newlocale(LC_CTYPE_MASK, "", locale_t(0));
+    if (l == locale_t(0)) return monitor::text_charset::ascii;
+    const char* codeset = nl_langinfo_l(CODESET, l);
+    const bool utf8 =
+        codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    freelocale(l);
+    return utf8 ? monitor::text_charset::utf8 : monitor::text_charset::ascii;
 }
 
 void echo_page_to_terminal() {
     if (!isatty(STDOUT_FILENO)) return;
-    const std::string page = page_as_utf8();
-    write_stdout(page);
+    write_stdout(page_as_text(locale_charset(), terminal_columns()));
 }
 
 }  // namespace host

@@ -38,4 +38,29 @@ TEST(TextAsUtf8, AFullRowKeepsItsLastColumn) {
     EXPECT_EQ(monitor::text_as_utf8(page(1, 0, 0, row), 1), row + "\n");
 }
 
+TEST(TextAs, AsciiStandsInForEveryCodeOutsideIt) {
+    // The page's own: rules, half blocks, small squares and dots, alpha.
+    const auto cells = page(1, 0, 0, "\xC4\xCD\xDF\xDC\xFE\xF9\xFA\xE0 \xB3\xDA\x82\x01");
+    EXPECT_EQ(monitor::text_as(cells, 1, monitor::text_charset::ascii), "-=\"_#..a |+e@\n");
+    for (int c = 0; c < 256; ++c) {
+        const char a = monitor::cp437_to_ascii(std::uint8_t(c));
+        EXPECT_TRUE(a >= 0x20 && a < 0x7F) << "code " << c << " has no printable stand-in";
+        if (c >= 0x20 && c < 0x7F) {
+            EXPECT_EQ(a, char(c));
+        }
+    }
+}
+
+TEST(TextAs, CutsEachRowToTheColumnsAsked) {
+    const std::string row =
+        "0123456789" + std::string(60, '-') + "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB";
+    const auto cells = page(2, 0, 0, row);
+    EXPECT_EQ(monitor::text_as(cells, 2, monitor::text_charset::ascii, 12), "0123456789--\n\n");
+    EXPECT_EQ(monitor::text_as(cells, 1, monitor::text_charset::utf8, 72),
+              "0123456789" + std::string(60, '-') + "\u2588\u2588\n")
+        << "a cell is a column in UTF-8 too";
+    EXPECT_EQ(monitor::text_as(cells, 1, monitor::text_charset::ascii, 0), "\n");
+    EXPECT_EQ(monitor::text_as(cells, 1, monitor::text_charset::ascii, 200).size(), 81u);
+}
+
 }  // namespace

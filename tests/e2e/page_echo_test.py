@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The page copied to the terminal as a run ends, in a pseudo-terminal of a chosen width:
+in the locale's character set, each row cut to the width, after every kind of end once
+the page is up, and not before it is.
+    page_echo_test.py BBS_INTRO"""
+import fcntl
+import os
+import pty
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+EXE = sys.argv[1]
+failures = []
+
+
+def run(args, lang="C.UTF-8", columns=80, interrupt_after=None):
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+    env = dict(os.environ, LC_ALL=lang)
+    p = subprocess.Popen([EXE] + args, stdin=subprocess.DEVNULL, stdout=slave,
+                         stderr=subprocess.DEVNULL, env=env)
+    os.close(slave)
+    if interrupt_after:
+        time.sleep(interrupt_after)
+        p.send_signal(signal.SIGINT)
+    out = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # the other end closed
+            break
+        if not chunk:
+            break
+        out += chunk
+    status = p.wait(timeout=120)
+    os.close(master)
+    return status, out.replace(b"\r\n", b"\n")
+
+
+def check(what, condition):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def echoed(out):
+    return b"Coding: Flintz" in out  # within the first 40 columns
+
+
+with tempfile.TemporaryDirectory() as work:
+    status, out = run(["--headless", "--keys", "space@1s"])
+    check("a run that ends by itself: status 0", status == 0)
+    check("UTF-8: the page's half blocks", "\u2580".encode() in out and echoed(out))
+    check("UTF-8: no row wider than 80", all(len(l) <= 80 for l in out.decode().split("\n")))
+
+    status, out = run(["--headless", "--keys", "space@1s"], lang="C")
+    check("C locale: the page in plain ASCII", echoed(out) and all(b < 0x80 for b in out))
+    check("C locale: stand-ins for the half blocks", b'""""' in out)
+
+    status, out = run(["--headless", "--keys", "space@1s"], columns=40)
+    rows = out.decode().split("\n")
+    check("40 columns: every row cut to 40", echoed(out) and all(len(r) <= 40 for r in rows))
+    check("40 columns: no row dropped", len(rows) >= 20)
+
+    shot = os.path.join(work, "late.png")
+    status, out = run(["--headless", "--keys", "space@1s", "--until", "3s",
+                       "--screenshot", "5s=" + shot])
+    check("stopped at --until with the page up: echoed", echoed(out))
+    status, out = run(["--headless", "--keys", "space@1s", "--until", "0.5s"])
+    check("stopped before the page: nothing echoed", out == b"")
+
+    status, out = run(["--headless", "--keys", "space@1s,esc@1000s", "--until", "20m",
+                       "--record", os.path.join(work, "run.gif")], interrupt_after=3)
+    check("Ctrl+C: status 130", status == 130)
+    check("Ctrl+C with the page up: echoed", echoed(out))
+
+sys.exit(1 if failures else 0)
