@@ -118,13 +118,6 @@ row_change differences(const T* a, const T* b, std::uint32_t n) {
     return out;
 }
 
-bool same_text_state(const emu::text_state& a, const emu::text_state& b) {
-    return a.attribute_palette == b.attribute_palette && a.blink_enabled == b.blink_enabled &&
-           a.line_graphics == b.line_graphics && a.cursor_row == b.cursor_row &&
-           a.cursor_col == b.cursor_col && a.cursor_start == b.cursor_start &&
-           a.cursor_end == b.cursor_end && a.cursor_on == b.cursor_on && a.blink_on == b.blink_on;
-}
-
 }  // namespace
 
 bool live_raster::update(const emu::frame& f, const font& glyphs) {
@@ -142,7 +135,9 @@ bool live_raster::update(const emu::frame& f, const font& glyphs) {
     const std::size_t memory_bytes = graphics ? 64000 : 4000;
     const bool fresh = !have_last_ || last_mode_ != f.mode || picture_.width != size.w;
     bool memory_kept = false;  // last_memory_ already holds f.memory
-    if (fresh)
+    if (!graphics)
+        update_text(f, glyphs, dpl, fresh);
+    else if (fresh)
         draw_whole(f, glyphs, size.w, size.h);
     else
         memory_kept = redraw_changed_rows(f, glyphs, dpl, size.w, size.h);
@@ -160,42 +155,33 @@ bool live_raster::update(const emu::frame& f, const font& glyphs) {
     return true;
 }
 
-void live_raster::draw_whole(const emu::frame& f, const font& glyphs, std::uint32_t w,
-                             std::uint32_t h) {
+void live_raster::draw_whole(const emu::frame& f, const font&, std::uint32_t w, std::uint32_t h) {
     picture_.width = w;
     picture_.height = h;
     picture_.pixels.resize(std::size_t(w) * h);
-    if (f.mode == 0x13)
-        raster_13h<true>(f, picture_.pixels.data());
-    else
-        raster_03h<true>(f, glyphs, picture_.pixels.data());
+    raster_13h<true>(f, picture_.pixels.data());
     changed_.assign(h, row_change::all(std::int32_t(w)));
     any_changed_ = true;
 }
 
-bool live_raster::redraw_changed_rows(const emu::frame& f, const font& glyphs, std::uint32_t dpl,
+// Mode 13h.
+bool live_raster::redraw_changed_rows(const emu::frame& f, const font&, std::uint32_t dpl,
                                       std::uint32_t w, std::uint32_t h) {
-    const bool graphics = f.mode == 0x13;
-    const std::size_t memory_bytes = graphics ? 64000 : 4000;
     changed_.assign(h, row_change{});
     // Rows are compared only where the beam met the same DAC, with the same PEL mask and
     // line length, as last time; the others are drawn aside and compared.
     const bool comparable = dpl == last_dots_per_line_ && f.pel_mask == last_pel_mask_;
-    bool memory_kept = graphics;  // until a row is drawn in full
+    bool memory_kept = true;  // until a row is drawn in full
     dac_drift drift(f, last_palette_, last_changes_);
     beam_palette<true> dac(f);
     line_.resize(w);
-    std::uint8_t indexes[text_w];
-    const bool same_text = !graphics && same_text_state(f.text, last_text_) &&
-                           std::memcmp(f.memory.data(), last_memory_.data(), memory_bytes) == 0;
-    const text_indexes text(f, glyphs);
+    std::uint8_t indexes[graphics_w];
     for (std::uint32_t y = 0; y < h; ++y) {
-        const std::uint32_t row_dot = graphics ? graphics_row_dot(y, dpl) : y * dpl;
-        const std::uint32_t next_row_dot = graphics ? graphics_row_dot(y + 1, dpl) : (y + 1) * dpl;
-        const bool same_dac = drift.same_through(next_row_dot) && comparable;
+        const std::uint32_t row_dot = graphics_row_dot(y, dpl);
+        const bool same_dac = drift.same_through(graphics_row_dot(y + 1, dpl)) && comparable;
         std::uint32_t* row = &picture_.pixels[std::size_t(y) * w];
         row_change& change = changed_[y];
-        if (graphics && same_dac) {
+        if (same_dac) {
             // The same colours: only the bytes that changed can change the row.
             const std::uint8_t* now = f.memory.data() + graphics_w * y;
             std::uint8_t* was = last_memory_.data() + graphics_w * y;
@@ -208,13 +194,9 @@ bool live_raster::redraw_changed_rows(const emu::frame& f, const font& glyphs, s
                 dac.paint(indexes, n, row_dot + 2 * x, 2, row + x);
             }
         } else {
-            if (!graphics && same_dac && same_text) continue;
             memory_kept = false;
-            if (graphics)
-                graphics_indexes(f, y, 0, graphics_w, indexes);
-            else
-                text.line(y, indexes);
-            dac.paint(indexes, w, row_dot, graphics ? 2 : 1, line_.data());
+            graphics_indexes(f, y, 0, graphics_w, indexes);
+            dac.paint(indexes, w, row_dot, 2, line_.data());
             change = differences(line_.data(), row, w);
             for (int i = 0; i < change.count; ++i) {
                 const column_span& r = change.runs[i];
@@ -225,6 +207,182 @@ bool live_raster::redraw_changed_rows(const emu::frame& f, const font& glyphs, s
         any_changed_ = any_changed_ || !change.empty();
     }
     return memory_kept;
+}
+
+// ---- mode 03h ---------------------------------------------------------------------------
+
+std::uint32_t live_raster::rows_to_make(const emu::frame& f, const font& glyphs, bool fresh) const {
+    constexpr std::uint32_t all = (1u << text_rows) - 1;
+    const emu::text_state &now = f.text, &was = last_text_;
+    if (fresh || text_font_ != &glyphs || now.attribute_palette != was.attribute_palette ||
+        now.blink_enabled != was.blink_enabled || now.line_graphics != was.line_graphics)
+        return all;
+    std::uint32_t rows = 0;
+    constexpr std::size_t row_bytes = 2 * text_cols;
+    for (std::uint32_t r = 0; r < text_rows; ++r)
+        if (std::memcmp(&f.memory[r * row_bytes], &last_memory_[r * row_bytes], row_bytes) != 0)
+            rows |= 1u << r;
+    // Blinking characters change phase; rows without any keep their lines.
+    if (now.blink_enabled && now.blink_on != was.blink_on)
+        for (std::uint32_t r = 0; r < text_rows; ++r)
+            for (std::uint32_t c = 0; c < text_cols && !(rows >> r & 1); ++c)
+                if (f.memory[r * row_bytes + 2 * c + 1] & 0x80) rows |= 1u << r;
+    // The cursor moved, blinked or changed shape: the row it left and the row it is on.
+    if (now.cursor_on != was.cursor_on || now.cursor_row != was.cursor_row ||
+        now.cursor_col != was.cursor_col || now.cursor_start != was.cursor_start ||
+        now.cursor_end != was.cursor_end) {
+        if (was.cursor_row < text_rows) rows |= 1u << was.cursor_row;
+        if (now.cursor_row < text_rows) rows |= 1u << now.cursor_row;
+    }
+    return rows;
+}
+
+// The line's runs of equal indexes, grouped by index.
+void live_raster::make_runs(std::uint32_t y) {
+    const std::uint8_t* idx = &text_indexes_[std::size_t(y) * text_w];
+    text_line& line = text_lines_[y];
+    std::array<std::uint8_t, 256> slot_of;
+    slot_of.fill(0xFF);
+    std::array<std::uint16_t, 17> count{};
+    line.used = 0;
+    index_run runs[text_w];
+    std::uint8_t slots[text_w];
+    std::uint32_t n = 0;
+    for (std::uint32_t x = 0; x < text_w;) {
+        const std::uint8_t i = idx[x];
+        std::uint32_t end = x + 1;
+        while (end < text_w && idx[end] == i) ++end;
+        if (slot_of[i] == 0xFF) {
+            if (line.used == 16) {  // more colours than a text line can have: no runs
+                line.used = 17;
+                line.runs.clear();
+                return;
+            }
+            line.index[line.used] = i;
+            slot_of[i] = line.used++;
+        }
+        runs[n] = {std::uint16_t(x), std::uint16_t(end - x)};
+        slots[n++] = slot_of[i];
+        ++count[slot_of[i]];
+        x = end;
+    }
+    line.first_run[0] = 0;
+    for (std::uint32_t s = 0; s < 16; ++s)
+        line.first_run[s + 1] = std::uint16_t(line.first_run[s] + count[s]);
+    line.runs.resize(n);
+    std::array<std::uint16_t, 16> at;
+    std::copy_n(line.first_run.begin(), 16, at.begin());
+    for (std::uint32_t r = 0; r < n; ++r) line.runs[at[slots[r]]++] = runs[r];
+    // What each index's pixels come to as a change: its runs, those apart by more than a
+    // few pixels kept apart.
+    constexpr std::int32_t gap = 16;
+    for (std::uint32_t s = 0; s < line.used; ++s) {
+        row_change& where = line.where[s];
+        where = {};
+        column_span span;
+        for (std::uint32_t r = line.first_run[s]; r < line.first_run[s + 1]; ++r) {
+            const column_span here{line.runs[r].first,
+                                   line.runs[r].first + line.runs[r].length - 1};
+            if (!span.empty() && here.first > span.last + gap) {
+                where.add(span);
+                span = {};
+            }
+            span.add(here);
+        }
+        where.add(span);
+    }
+}
+
+namespace {
+// n pixels of colour c from p on, four at a time where it can.
+void fill_pixels(std::uint32_t* p, std::uint32_t n, std::uint32_t c) {
+    using four = std::uint32_t __attribute__((vector_size(16)));
+    const four cccc = {c, c, c, c};
+    std::uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(p + i, &cccc, 16);
+    for (; i < n; ++i) p[i] = c;
+}
+}  // namespace
+
+// Colours the runs of the line's indexes in `slots` (bits) anew, as their colour says.
+row_change live_raster::recolour(std::uint32_t y, std::uint32_t slots) {
+    const text_line& line = text_lines_[y];
+    std::uint32_t* row = &picture_.pixels[std::size_t(y) * text_w];
+    row_change out;
+    for (std::uint32_t s = 0; s < line.used; ++s) {
+        if (!(slots >> s & 1)) continue;
+        const std::uint32_t c = line.colour[s];
+        const index_run* run = line.runs.data() + line.first_run[s];
+        const index_run* const end = line.runs.data() + line.first_run[s + 1];
+        for (; run != end; ++run) fill_pixels(row + run->first, run->length, c);
+        out.merge(line.where[s]);
+    }
+    return out;
+}
+
+void live_raster::update_text(const emu::frame& f, const font& glyphs, std::uint32_t dpl,
+                              bool fresh) {
+    constexpr std::uint32_t w = text_w, h = text_h;
+    if (fresh) {
+        picture_.width = w;
+        picture_.height = h;
+        picture_.pixels.resize(std::size_t(w) * h);
+        changed_.assign(h, row_change::all(std::int32_t(w)));
+        any_changed_ = true;
+    } else {
+        changed_.assign(h, row_change{});
+    }
+    const bool comparable = !fresh && dpl == last_dots_per_line_ && f.pel_mask == last_pel_mask_;
+    const std::uint32_t rows = rows_to_make(f, glyphs, !comparable);
+    text_indexes_.resize(std::size_t(w) * h);
+    text_lines_.resize(h);
+    text_font_ = &glyphs;
+    const text_indexes text(f, glyphs);
+    beam_palette<true> dac(f);
+    line_.resize(w);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::uint8_t* idx = &text_indexes_[std::size_t(y) * w];
+        text_line& line = text_lines_[y];
+        const bool made = rows >> (y / cell_h) & 1;
+        if (made) {
+            text.line(y, idx);
+            make_runs(y);
+        }
+        const std::uint32_t row_dot = y * dpl;
+        dac.catch_up(row_dot);
+        // Whether the DAC holds still along the displayed line.
+        const bool steady = dac.next_change() > row_dot + (w - 1) && line.used <= 16;
+        std::uint32_t* row = &picture_.pixels[std::size_t(y) * w];
+        if (!made && comparable && steady && line.colours_known) {
+            std::uint32_t slots = 0;
+            for (std::uint32_t s = 0; s < line.used; ++s) {
+                const std::uint32_t c = dac.colour(line.index[s]);
+                if (c != line.colour[s]) slots |= 1u << s, line.colour[s] = c;
+            }
+            if (slots) {
+                changed_[y] = recolour(y, slots);
+                any_changed_ = true;
+            }
+            continue;
+        }
+        line.colours_known = steady;
+        if (steady)
+            for (std::uint32_t s = 0; s < line.used; ++s)
+                line.colour[s] = dac.colour(line.index[s]);
+        if (fresh) {
+            dac.paint(idx, w, row_dot, 1, row);
+            continue;
+        }
+        dac.paint(idx, w, row_dot, 1, line_.data());
+        row_change& change = changed_[y];
+        change = differences(line_.data(), row, w);
+        for (int i = 0; i < change.count; ++i) {
+            const column_span& r = change.runs[i];
+            std::memcpy(row + r.first, line_.data() + r.first,
+                        std::size_t(r.last - r.first + 1) * 4);
+        }
+        any_changed_ = any_changed_ || !change.empty();
+    }
 }
 
 }  // namespace monitor

@@ -85,11 +85,15 @@ struct row_change {
 // changed: what a window needs to redraw only those. A row whose video memory and DAC (as
 // the beam met it along the row) are what they were in the last frame is not drawn again;
 // a mode 13h row that differs only in memory is drawn only over the bytes that differ.
+// Text lines are kept as DAC indexes, made from the glyphs again only when their row's
+// cells, the cursor or the blink phase change; a line whose DAC entries changed (and held
+// still along the line) has just the runs of pixels in those entries coloured again.
 // The picture is always what rasterize() draws, packed.
 class live_raster {
 public:
     // Brings the picture up to `f`. Returns false, leaving the picture empty and nothing
-    // changed, for a frame that rasterize() refuses.
+    // changed, for a frame that rasterize() refuses. `glyphs` is the same font, unchanged,
+    // from frame to frame (a font at another address makes every text line anew).
     bool update(const emu::frame& f, const font& glyphs);
 
     const packed_image& picture() const { return picture_; }
@@ -110,6 +114,29 @@ private:
     // Returns whether last_memory_ now holds the frame's memory.
     bool redraw_changed_rows(const emu::frame& f, const font& glyphs, std::uint32_t dpl,
                              std::uint32_t w, std::uint32_t h);
+    void update_text(const emu::frame& f, const font& glyphs, std::uint32_t dpl, bool fresh);
+    // The text rows whose lines must be made from the glyphs again.
+    std::uint32_t rows_to_make(const emu::frame& f, const font& glyphs, bool fresh) const;
+
+    // A text line as DAC indexes, with the runs of pixels of each index it uses (at most
+    // 16: one per attribute colour) and the colour each was last drawn in.
+    struct index_run {
+        std::uint16_t first, length;
+    };
+    struct text_line {
+        std::uint8_t used = 0;
+        std::array<std::uint8_t, 16> index{};
+        std::array<std::uint32_t, 16> colour{};
+        bool colours_known = false;  // false after a DAC change along the displayed line
+        std::array<std::uint16_t, 17> first_run{};  // index[s]: runs[first_run[s] .. [s + 1])
+        std::vector<index_run> runs;
+        std::array<row_change, 16> where{};  // index[s]'s runs as a change to report
+    };
+    void make_runs(std::uint32_t y);
+    row_change recolour(std::uint32_t y, std::uint32_t slots);
+    std::vector<std::uint8_t> text_indexes_;  // 400 lines of 720
+    std::vector<text_line> text_lines_;
+    const font* text_font_ = nullptr;
 
     // The last frame drawn, as far as its pixels depend on it.
     bool have_last_ = false;

@@ -56,6 +56,9 @@ public:
         }
     }
 
+    // The colour of DAC entry i as of the last dot caught up with.
+    std::uint32_t colour(std::uint8_t i) const { return colour_[i]; }
+
     std::uint32_t next_change() const {
         return next_ < changes_.size() ? changes_[next_].dot
                                        : std::numeric_limits<std::uint32_t>::max();

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/live_check.h"
 
 namespace {
 
@@ -122,6 +126,108 @@ TEST(LiveRaster, FollowsTheRasterAndReportsWhatMoved) {
                 }
         }
         before = want;
+    }
+}
+
+// Random frames, mostly text: cells, attributes, the cursor, blinking, the attribute
+// palette, the PEL mask and DAC writes between frames, in the blanking (a copper bar) and
+// along displayed lines; now and then the same frame again, or the other mode.
+TEST(LiveRaster, FollowsTheRasterThroughRandomFrames) {
+    std::mt19937 random(1313);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    monitor::live_raster live;
+    emu::frame f = frame_of(0x03);
+    std::vector<std::uint32_t> before;
+    for (int step = 0; step < 500; ++step) {
+        const bool text = f.mode == 0x03;
+        const std::uint32_t dpl = text ? 900 : 800;
+        switch (pick(12)) {
+            case 0:
+                break;  // the same again
+            case 1:
+            case 2:
+                for (int n = pick(4); n >= 0; --n)
+                    f.memory[std::size_t(pick(int(f.memory.size())))] = std::uint8_t(random());
+                break;
+            case 3:
+                f.text.cursor_on = !f.text.cursor_on;
+                if (pick(2))
+                    f.text.cursor_row = std::uint8_t(pick(26)),
+                    f.text.cursor_col = std::uint8_t(pick(81));
+                if (pick(4) == 0)
+                    f.text.cursor_start = std::uint8_t(pick(16)),
+                    f.text.cursor_end = std::uint8_t(pick(16));
+                break;
+            case 4:
+                f.text.blink_on = !f.text.blink_on;
+                if (pick(4) == 0) f.text.blink_enabled = !f.text.blink_enabled;
+                break;
+            case 5:
+                if (pick(3) == 0)
+                    f.text.attribute_palette[std::size_t(pick(16))] = std::uint8_t(pick(64));
+                else if (pick(2))
+                    f.text.line_graphics = !f.text.line_graphics;
+                else
+                    f.pel_mask = pick(3) ? 0xFF : std::uint8_t(random());
+                break;
+            case 6:
+            case 7: {  // a bar of one entry written in the blanking of line after line
+                f.changes.clear();
+                const std::uint32_t first = std::uint32_t(pick(400)),
+                                    lines = std::uint32_t(1 + pick(127));
+                const std::uint8_t entry =
+                    pick(3) ? 0 : f.text.attribute_palette[std::size_t(pick(16))];
+                for (std::uint32_t l = first; l < std::min(first + lines, 400u); ++l)
+                    f.changes.push_back({l * dpl + 720 + std::uint32_t(pick(100)),
+                                         entry,
+                                         {std::uint8_t(l % 64), 0, std::uint8_t((l * 3) % 64)}});
+                break;
+            }
+            case 8: {  // writes anywhere in the frame, some along displayed lines
+                f.changes.clear();
+                for (int n = pick(6); n > 0; --n)
+                    f.changes.push_back(
+                        {std::uint32_t(pick(int(400 * dpl))),
+                         std::uint8_t(pick(3) ? pick(8) : pick(256)),
+                         {std::uint8_t(pick(64)), std::uint8_t(pick(64)), std::uint8_t(pick(64))}});
+                std::sort(f.changes.begin(), f.changes.end(),
+                          [](const emu::dac_change& a, const emu::dac_change& b) {
+                              return a.dot < b.dot;
+                          });
+                break;
+            }
+            case 9:
+                f.changes.clear();
+                if (pick(2)) {
+                    f.palette[std::size_t(pick(768))] = std::uint8_t(pick(64));
+                    break;
+                }
+                // A write on an edge of a displayed line: its first or last dot, or the
+                // first or last of its blanking.
+                for (const std::uint32_t at : {0u, 1u, 718u, 719u, 720u, dpl - 1}) {
+                    if (pick(2)) continue;
+                    const std::uint32_t x = text ? at : std::min(at, 640u);
+                    f.changes.push_back({std::uint32_t(pick(400)) * dpl + x, 0, {63, 63, 0}});
+                }
+                std::sort(f.changes.begin(), f.changes.end(),
+                          [](const emu::dac_change& a, const emu::dac_change& b) {
+                              return a.dot < b.dot;
+                          });
+                break;
+            case 10:
+                if (pick(8) == 0) {
+                    const emu::frame other = frame_of(text ? 0x13 : 0x03);
+                    f.mode = other.mode, f.dots_per_line = other.dots_per_line,
+                    f.memory = other.memory;
+                    f.changes.clear();
+                }
+                break;
+            default:
+                f.changes.clear();
+                break;
+        }
+        ASSERT_TRUE(live.update(f, test_font())) << "step " << step;
+        ASSERT_TRUE(test_support::live_matches(live, f, test_font(), before)) << "step " << step;
     }
 }
 
