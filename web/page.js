@@ -70,7 +70,7 @@ Module.stats = { frames: 0, firstFrameMs: null, lastFrame: -1 };
         .then(function (bytes) {
           Module.fontBytes = bytes;
         }, function (error) {
-          console.error('bbs-intro: the console font did not load: ' + error);
+          Module.fontError = String(error);
         })
         .finally(function () {
           removeRunDependency('font');
@@ -113,7 +113,7 @@ Module.stats = { frames: 0, firstFrameMs: null, lastFrame: -1 };
   };
   Module.failed = function (message) {
     var error = document.getElementById('error');
-    error.textContent = 'bbs-intro: ' + message;
+    error.textContent = 'bbs-intro: ' + message + (Module.fontError ? ' (' + Module.fontError + ')' : '');
     error.hidden = false;
     setState('failed');
     showHint();

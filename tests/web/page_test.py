@@ -4,7 +4,8 @@ program, its WebAssembly and the gzip font fetched and inflated by the page):
 
 - real key presses: Space ends the scene, the text page comes up, Esc ends the program
   and its page stays below the picture, as a terminal keeps it;
-- URL parameters the command line's parsers refuse are reported on the page, by name.
+- URL parameters the command line's parsers refuse are reported on the page, by name, and
+  so is a font that did not load.
 
     page_test.py --page-dir build-web/page
 """
@@ -12,7 +13,9 @@ import argparse
 import functools
 import http.server
 import os
+import shutil
 import sys
+import tempfile
 import threading
 import time
 
@@ -114,6 +117,22 @@ def held_key_and_plus(page, base, failures):
           "keys= takes a held key with a plain +, and stop= after the end halts", failures)
 
 
+def missing_font(page, page_dir, failures):
+    # A page put up without its font says so, and why, instead of showing a blank page.
+    with tempfile.TemporaryDirectory(prefix="bbs-web-nofont-") as folder:
+        for name in ("index.html", "bbs-intro.js", "bbs-intro.wasm"):
+            shutil.copy(os.path.join(page_dir, name), folder)
+        server, base = serve(folder)
+        try:
+            page.navigate(base)
+            state = page.wait_for(FINISHED)
+            error = page.evaluate("document.getElementById('error').textContent")
+        finally:
+            server.shutdown()
+    check(state == "failed" and error.startswith("bbs-intro: the console font did not load (")
+          and "404" in error, f"a missing font is reported: {error!r}", failures)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page-dir", required=True)
@@ -130,6 +149,7 @@ def main():
             real_keys(page, base, failures)
             bad_parameters(page, base, failures)
             held_key_and_plus(page, base, failures)
+            missing_font(page, args.page_dir, failures)
     finally:
         server.shutdown()
     return 1 if failures else 0
