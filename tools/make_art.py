@@ -160,6 +160,16 @@ def logo(rng):
 def logo_reflection(rng):
     W, H = 199, 36
     mask = word_mask(197, 35, 6)[::-1]  # columns 1-197, rows 1-35, upside down
+    # Row 34 lies on screen row 131, the top row of the frame loop's reflection region
+    # (screen columns 130-154, image columns 70-94), which the loop repaints from a buffer
+    # that holds no logo reflection. There the V's two feet run together into one ripple
+    # from image column 73 on, with nothing left of it inside the region, so the loop
+    # clears that row from screen column 133 to the region's right edge.
+    waterline = mask[33]  # mask column c is image column c + 1
+    for c in range(69, 72):
+        waterline[c] = False
+    for c in range(72, 111):
+        waterline[c] = True
     px, cells = place(mask, W, H, 1, 1)
     grain = noise_field(W, H, 7, 2, rng)
     flecks = noise_field(W, H, 3, 1, rng)

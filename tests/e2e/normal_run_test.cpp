@@ -130,7 +130,10 @@ TEST(normal_run, rows_97_to_130_never_change_and_row_131_clears_under_the_reflec
                                          f.memory.begin() + 320 * 131 + 155);
     };
     const std::vector<std::uint8_t> background(25, 0);
-    EXPECT_NE(row131(*g[f0]), background);
+    // The first frame's logo reflection covers the region's top row from column 133 to
+    // the region's right edge, and nothing of it lies in columns 130 to 132.
+    for (int x = 130; x <= 154; ++x)
+        EXPECT_EQ(row131(*g[f0])[std::size_t(x - 130)] != 0, x >= 133) << "column " << x;
     // The fade's last load starts frame f0 + 32; the loop then presents the sky at the
     // next retrace and the region at the one after (frame f0 + 34), both still from the
     // first frame's buffer. The region's second presentation starts frame f0 + 36.
