@@ -175,16 +175,6 @@ SDL_Texture* window::state::sharp_stage(const rect& box) {
     return stage;
 }
 
-void window::state::set_fullscreen(bool on) {
-    SDL_SetWindowFullscreen(win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
-    redraw = true;
-}
-
-bool window::state::is_fullscreen() const {
-    return SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN;
-}
-
 const std::string& window::note() const { return s_->note; }
 
 }  // namespace host

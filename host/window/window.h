@@ -12,8 +12,9 @@
 // Unless vsync is asked for, present() never waits, so the caller paces (host/window/pacer.h).
 //
 // Every member must be called from the thread that opened the window (SDL's rule for
-// video on most systems: the main thread). SDL turns SIGINT and SIGTERM
-// into a quit request, which poll() reports.
+// video on most systems: the main thread). SIGINT and SIGTERM stay the run's: SDL is
+// told not to turn them into a quit request. Fullscreen covers the screen with or without a
+// window manager (host/window/window_fullscreen.cpp).
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,7 @@ enum class render_path {
 struct window_options {
     std::string title = "bbs-intro";
     int scale = 0;               // starting size: scale x 640 x 480; 0: as large as fits
-    bool fullscreen = false;     // desktop-sized fullscreen; Alt+Enter and F11 toggle
+    bool fullscreen = false;     // the whole screen; Alt+Enter and F11 toggle
     bool integer_scale = false;  // whole multiples of the frame on both axes
     monitor::scale_filter filter = monitor::scale_filter::sharp;
     bool vsync = false;  // present() waits for the host's refresh

@@ -138,10 +138,8 @@ std::unique_ptr<window> window::open(const window_options& options, std::string&
     s->options = options;
 
     const window_size size = opening_size(options.scale, s->note);
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     s->win = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              size.w, size.h, flags);
+                              size.w, size.h, SDL_WINDOW_RESIZABLE);
     if (!s->win) {
         error = SDL_GetError();
         return nullptr;
@@ -150,7 +148,7 @@ std::unique_ptr<window> window::open(const window_options& options, std::string&
     // Keys are read as scancodes; without text input SDL's event pump skips the input
     // method's work.
     SDL_StopTextInput();
-    if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    if (options.fullscreen) s->set_fullscreen(true);
     if (!s->choose_path(want_gpu, error)) return nullptr;
 
     SDL_DisplayMode mode{};

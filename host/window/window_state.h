@@ -24,6 +24,10 @@ struct window::state {
     SDL_Texture* stage = nullptr;  // sharp scaling's whole-multiple picture
     int stage_w = 0, stage_h = 0;
     render_path path = render_path::surface;
+    // Fullscreen (window_fullscreen.cpp): whether the window manager does it, and when it
+    // does not, whether the window covers the screen itself and where it was before.
+    bool checked_manager = false, manager_fullscreen = true, covering = false;
+    rect windowed;
     std::string note;  // said once when the window opens
 
     monitor::packed_image shown;  // the frame last presented

@@ -9,6 +9,10 @@
 #   sigterm  SIGTERM during a headless --record leaves a whole GIF or none, no temp file,
 #            and status 143 (128 + the signal)
 #   sigint   Ctrl+C (SIGINT) in the window ends the run with status 130, the recording whole
+#   fullscreen     --fullscreen on a 1280x800 screen with no window manager: the page fills
+#                  the screen's height at 4:3, centred, black bars at the sides; F11 gives
+#                  the window back at its own size, and F11 again covers the screen again
+#   fullscreen_wm  the same under a window manager (openbox)
 #   f12      F12 saves one screenshot in --screenshot-dir at --shape and names it in one
 #            line on stderr; the PC never sees the key
 set -euo pipefail
@@ -17,7 +21,8 @@ case_name=$2
 work=$(mktemp -d)
 # shellcheck source=tests/support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
-cleanup() { stop_xvfb; rm -rf "$work"; }
+wm_pid=
+cleanup() { [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; stop_xvfb; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -143,6 +148,58 @@ sigint)
   wait "$pid" || status=$?
   [ "$status" -eq 130 ] || fail "exit status $status after SIGINT, not 128 + 2: $(cat "$work/err")"
   gif_is_whole "$work/run.gif" && [ -s "$work/run.gif" ] || fail "no whole recording"
+  ;;
+fullscreen | fullscreen_wm)
+  start_xvfb "$work" 1280x800x24
+  if [ "$case_name" = fullscreen_wm ]; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+    sleep 1  # it names itself before it is ready to manage windows
+  fi
+  "$exe" --fullscreen --keys space@0.3s --no-page-echo >/dev/null 2>"$work/err" &
+  pid=$!
+  wait_window
+  sleep 3  # the page is up
+  # The page in a 1067 x 800 box at x 106: its text (light grey) runs from the first
+  # column's dots to the last's, its first rule at row 4 (142 = 4 x 32 + 7 x 2).
+  box() {  # grab -> "min_x max_x min_y outside" of the grey text; outside: lit pixels in the bars
+    grab "$work/screen.ppm"
+    python3 - "$work/screen.ppm" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+parts = data.split(b'\n', 3)
+w, h = map(int, parts[1].split())
+px = parts[3]
+xs, ys, outside = [], [], 0
+for y in range(h):
+    for x in range(w):
+        i = 3 * (y * w + x)
+        r, g, b = px[i], px[i + 1], px[i + 2]
+        if r == g == b and r > 150:
+            xs.append(x)
+            ys.append(y)
+        if (x < 106 or x >= 1173) and r | g | b:
+            outside += 1
+print(min(xs), max(xs), min(ys), outside)
+PY
+  }
+  read -r x0 x1 y0 outside < <(box)
+  [ "$x0" -ge 104 ] && [ "$x0" -le 112 ] && [ "$x1" -ge 1160 ] && [ "$x1" -le 1172 ] &&
+    [ "$y0" -ge 138 ] && [ "$y0" -le 146 ] && [ "$outside" -eq 0 ] ||
+    fail "fullscreen: text at x $x0..$x1, top $y0, $outside lit pixels in the bars"
+  xdotool key F11
+  sleep 1
+  size=$(xdotool search --name JOVRE getwindowgeometry | awk '/Geometry/ {print $2}')
+  [ "$size" = "1040x780" ] || fail "F11 left fullscreen at $size, not the window's 1040x780"
+  xdotool key F11
+  sleep 1
+  read -r x0 x1 y0 outside < <(box)
+  [ "$x0" -ge 104 ] && [ "$x1" -le 1172 ] && [ "$y0" -ge 138 ] && [ "$outside" -eq 0 ] ||
+    fail "F11 again: text at x $x0..$x1, top $y0, $outside lit pixels in the bars"
+  kill -0 "$pid" || fail "the run ended: $(cat "$work/err")"
+  close_window
+  wait "$pid" || fail "exit status $?: $(cat "$work/err")"
   ;;
 f12)
   start_display

@@ -144,7 +144,19 @@ protected:
         SDL_Window* w = sdl_window();
         return w ? SDL_GetWindowSurface(w) : nullptr;
     }
-    static bool fullscreen() { return SDL_GetWindowFlags(sdl_window()) & SDL_WINDOW_FULLSCREEN; }
+    // SDL's fullscreen, or (with no window manager to do that, as under a bare Xvfb) a
+    // borderless window over the whole screen.
+    static bool fullscreen() {
+        SDL_Window* w = sdl_window();
+        if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) return true;
+        SDL_Rect screen{};
+        SDL_GetDisplayBounds(0, &screen);
+        int x = -1, y = -1, width = 0, height = 0;
+        SDL_GetWindowPosition(w, &x, &y);
+        SDL_GetWindowSize(w, &width, &height);
+        return (SDL_GetWindowFlags(w) & SDL_WINDOW_BORDERLESS) && x == screen.x && y == screen.y &&
+               width == screen.w && height == screen.h;
+    }
     static std::uint32_t rgb_at(SDL_Surface* s, int x, int y) {
         const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
         Uint32 px = 0;
