@@ -7,6 +7,8 @@
 #include "host/cli/options.h"
 #include "host/run/font_file.h"
 #include "host/run/headless.h"
+#include "host/run/run_end.h"
+#include "host/run/run_setup.h"
 #include "host/run/standard_output.h"
 #include "host/window/window_loader.h"
 #include "platform/emulated/machine.h"
@@ -58,13 +60,21 @@ int run(int argc, char** argv) {
         out.abandon();
         return status;
     }
-    if (const std::string e = out.finish(emu::the_machine().now()); !e.empty()) {
-        fail(e);
-        return status == 0 ? 1 : status;
-    }
-    return status;
+    // Stopped at --until: that is the moment (the clock may be a port access past it).
+    const host::run_end how = host::how_run_ended();
+    const bool at_until = how == host::run_end::until && o.until->kind == host::time_spec::time;
+    const emu::picoseconds end = at_until ? o.until->value : emu::the_machine().now();
+    const host::run_report r = host::report_run(out.finish(end), how, end, status);
+    std::fputs(r.lines.c_str(), stderr);
+    return r.status;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return finished(run(argc, argv)); }
+int main(int argc, char** argv) {
+    const int status = finished(run(argc, argv));
+    // Stopped by a signal: everything is written, and the process ends as the signal would
+    // have ended it, so that whatever started it knows.
+    if (const int signal = host::stop_signal()) host::end_by_signal(signal);
+    return status;
+}

@@ -6,10 +6,19 @@
 
 #include "host/capture/gif_writer.h"
 #include "host/capture/png_writer.h"
+#include "host/capture/write_queue.h"
 #include "monitor/raster.h"
 #include "platform/emulated/timing.h"
 
 namespace host {
+
+// What one frame owes: the screenshots it is, its frame file, its place in the recording.
+struct capture::job {
+    std::shared_ptr<const emu::frame> frame;
+    std::vector<std::string> screenshots;
+    bool frame_file = false;
+    bool record = false;
+};
 
 capture::capture(const options& o, const monitor::font* glyphs)
     : frames_dir_(o.frames_dir),
@@ -20,28 +29,66 @@ capture::capture(const options& o, const monitor::font* glyphs)
     if (!frames_dir_.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(frames_dir_, ec);
-        if (ec) error_ = "cannot make " + frames_dir_ + ": " + ec.message();
+        if (ec) setup_error_ = "cannot make " + frames_dir_ + ": " + ec.message();
     }
-    if (!o.record_path.empty()) {
+    if (!o.record_path.empty() && setup_error_.empty()) {
+        record_path_ = o.record_path;
         gif_ = std::make_unique<gif_writer>();
-        error_ = gif_->open(o.record_path, gif_options{record_size_.w, record_size_.h});
-        if (!error_.empty()) gif_.reset();
+        setup_error_ = gif_->open(o.record_path, gif_options{record_size_.w, record_size_.h});
+        if (!setup_error_.empty()) gif_.reset();
     }
+    if (wanted()) queue_ = std::make_unique<write_queue>(queue_limit);
 }
 
-capture::~capture() = default;
+capture::~capture() { abandon(); }
 
 bool capture::wanted() const { return !screenshots_.empty() || !frames_dir_.empty() || gif_; }
 
 bool capture::open_ended() const { return !frames_dir_.empty() || gif_; }
 
-bool capture::complete() const { return screenshots_.empty() && !open_ended(); }
+bool capture::complete() const {
+    std::lock_guard<std::mutex> hold(entry_);
+    return screenshots_.empty() && !open_ended();
+}
 
 emu::picoseconds capture::last_requested_time() const {
+    std::lock_guard<std::mutex> hold(entry_);
     emu::picoseconds t = 0;
     for (const auto& s : screenshots_)
         if (s.when.kind == time_spec::time) t = std::max(t, emu::picoseconds(s.when.value));
     return t;
+}
+
+// A screenshot at a time is the frame on the screen then: the last one completed before
+// it. A screenshot at a frame number is that frame.
+void capture::on_frame(const emu::frame& f) {
+    std::lock_guard<std::mutex> hold(entry_);
+    if (finished_ || !queue_) return;
+    auto frame = std::make_shared<const emu::frame>(f);
+    job now{frame, {}, !frames_dir_.empty(), gif_ != nullptr};
+    job before{last_ ? last_ : frame, {}, false, false};
+    for (auto it = screenshots_.begin(); it != screenshots_.end();) {
+        const bool by_time = it->when.kind == time_spec::time;
+        if (by_time && it->when.value < f.retrace_ps) {
+            before.screenshots.push_back(it->path);
+        } else if (!by_time && std::uint64_t(it->when.value) == f.number) {
+            now.screenshots.push_back(it->path);
+        } else {
+            ++it;
+            continue;
+        }
+        it = screenshots_.erase(it);
+    }
+    if (!before.screenshots.empty()) queue_->post([this, j = std::move(before)] { write(j); });
+    if (!now.screenshots.empty() || now.frame_file || now.record)
+        queue_->post([this, j = std::move(now)] { write(j); });
+    last_retrace_ps_ = f.retrace_ps;
+    last_ = screenshots_.empty() ? nullptr : std::move(frame);
+}
+
+emu::picoseconds capture::shown_until() {
+    std::lock_guard<std::mutex> hold(entry_);
+    return last_retrace_ps_;
 }
 
 const monitor::image& capture::pixels(const emu::frame& f) {
@@ -67,50 +114,75 @@ const monitor::image& capture::recorded(const emu::frame& f, monitor::scale_filt
     return recording_.shape(pixels(f), record_size_, filter);
 }
 
+void capture::fail(const std::string& error) {
+    std::lock_guard<std::mutex> hold(errors_lock_);
+    errors_.push_back(error);
+    failed_ = true;
+}
+
 void capture::write_screenshot(const emu::frame& f, const std::string& path) {
     const write_result r = write_png(still(f), path);
-    if (!r && error_.empty()) error_ = r.error;
+    if (!r) fail(r.error);
 }
 
-// A frame counts as complete when the vertical retrace after it begins.
-void capture::on_frame(const emu::frame& f) {
-    for (auto it = screenshots_.begin(); it != screenshots_.end();) {
-        const bool by_time = it->when.kind == time_spec::time;
-        if (by_time && it->when.value < f.retrace_ps) {
-            write_screenshot(have_last_ ? last_ : f, it->path);
-            it = screenshots_.erase(it);
-        } else if (!by_time && std::uint64_t(it->when.value) == f.number) {
-            write_screenshot(f, it->path);
-            it = screenshots_.erase(it);
-        } else {
-            ++it;
+void capture::write(const job& j) {
+    const emu::frame& f = *j.frame;
+    for (const std::string& path : j.screenshots) write_screenshot(f, path);
+    if (j.frame_file && !frames_failed_) {
+        const write_result r = write_png(still(f), frame_file(frames_dir_, f.number));
+        if (!r) {
+            fail(r.error);
+            frames_failed_ = true;  // one line for the folder, not one for each frame after
         }
     }
-    if (!frames_dir_.empty()) write_screenshot(f, frame_file(frames_dir_, f.number));
-    // Nearest: a GIF's palette then holds the frame's own colours and no blends of them.
-    if (gif_) gif_->add_frame(recorded(f, monitor::scale_filter::nearest), f.retrace_ps);
-    last_retrace_ps_ = f.retrace_ps;
-    if (!screenshots_.empty()) {
-        last_ = f;
-        have_last_ = true;
+    if (j.record && gif_->recording()) {
+        // Nearest: a GIF's palette then holds the frame's own colours and no blends of them.
+        gif_->add_frame(recorded(f, monitor::scale_filter::nearest), f.retrace_ps);
+        if (!gif_->error().empty()) {
+            fail(gif_->error());
+            gif_->abandon();  // nothing of it stays
+        }
     }
 }
 
-std::string capture::finish(emu::picoseconds end) {
-    for (const auto& s : screenshots_)
-        if (have_last_) write_screenshot(last_, s.path);
+capture::outcome capture::finish(emu::picoseconds end) {
+    std::lock_guard<std::mutex> hold(entry_);
+    outcome out;
+    if (finished_) return out;
+    finished_ = true;
+    if (queue_) queue_->drain();
+    // Due by the end and not yet taken: the last frame is still on the screen.
+    for (const pending& s : screenshots_) {
+        const bool due = s.when.kind == time_spec::time && s.when.value <= end;
+        if (due && last_)
+            write_screenshot(*last_, s.path);
+        else
+            out.not_made.push_back("--screenshot " + to_string(s.when) + "=" + s.path);
+    }
     screenshots_.clear();
-    if (gif_) {
+    last_.reset();
+    // The recording is whole up to the end, however the run ended.
+    if (gif_ && gif_->recording() && !gif_->has_frame()) {
+        gif_->abandon();
+        out.not_made.push_back("--record " + record_path_);
+    }
+    if (gif_ && gif_->recording()) {
         // The last frame stays up for at least one refresh.
         const emu::picoseconds one_frame = emu::timing::mode_13h.frame_period();
         const std::string e = gif_->finish(std::max(end, last_retrace_ps_ + one_frame));
-        if (!e.empty() && error_.empty()) error_ = e;
-        gif_.reset();
+        if (!e.empty()) fail(e);
     }
-    return error_;
+    std::lock_guard<std::mutex> errors(errors_lock_);
+    out.errors = errors_;
+    return out;
 }
 
 void capture::abandon() {
+    {
+        std::lock_guard<std::mutex> hold(entry_);
+        finished_ = true;
+    }
+    if (queue_) queue_->drain();
     if (gif_) gif_->abandon();
     gif_.reset();
 }

@@ -57,6 +57,10 @@ public:
     // Drops the recording; nothing of it stays.
     void abandon();
 
+    // Whether a recording is open (not finished, abandoned or failed and dropped).
+    bool recording() const { return gif_ != nullptr; }
+    // Whether a frame has been added since open().
+    bool has_frame() const { return have_pending_; }
     // The first error ("" while all is well): one line naming the path.
     const std::string& error() const { return error_; }
 

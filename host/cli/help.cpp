@@ -43,10 +43,23 @@ A headless run ends by itself: when the intro exits, at --until, or once every
 screenshot is written and the page is up. --frames and --record need --until or
 an Esc in --keys.
 
-Exit status, in a window and headless alike: 0 after a run (also one ended at
---until, by itself, or by closing the window); 128 + the signal's number when a
-signal ended it (Ctrl+C: 130, SIGTERM: 143); 1 when an output could not be
-written; 2 when the command line is wrong or the run cannot start.
+Outputs appear whole or not at all: each is written without a name and named
+when complete, so a run that is stopped or killed leaves no part of one behind.
+An existing file is replaced and keeps its permissions; a symbolic link is
+followed; a hard link is replaced by the new file.
+
+Ending a run: closing the window, Esc on the page, --until, SIGINT (Ctrl+C),
+SIGTERM or SIGHUP stop the run where it is; what it showed until then is
+written (a recording closed whole), and a screenshot of a later moment is not
+made: one line names every output that was not made. A second signal ends at
+once, leaving the unfinished outputs out.
+
+Exit status, in a window and headless alike: 0 after a run that made every
+output asked for (also one ended at --until, by itself, or by closing the
+window); 1 when an output could not be written or was not made, standard output
+could not be written or the display was lost; 2 when the command line is wrong
+or the run cannot start; 128 + N when stopped by signal N (130 for SIGINT
+(Ctrl+C), 143 for SIGTERM, 129 for SIGHUP).
 )";
 
 constexpr std::size_t help_column = 28;

@@ -151,7 +151,9 @@ constexpr option_spec table[] = {
      "the page), and the screen stays empty as on DOS"},
     {"--font", "FILE", "", takes::value, last_wins, set_font, "",
      "the PSF console font for text mode (default\n"
-     "@FONT@)"},
+     "@FONT@);\n"
+     "only a regular file is read: a FIFO or a device,\n"
+     "which might never end, is refused"},
     {"--screenshot", "WHEN=FILE.png", "", takes::value, each_counts, set_screenshot,
      "\nOutput (in a window as well as headless):\n",
      "the frame on the screen at WHEN as a PNG (see\n"
@@ -161,6 +163,9 @@ constexpr option_spec table[] = {
      "DIR/frame-000001.png, ... (DIR is made if missing)"},
     {"--record", "FILE.gif", "", takes::value, last_wins, set_record, "",
      "an animated GIF of the whole run"},
+    {"--overwrite", "", "", takes::nothing, last_wins, set_flag<&options::overwrite>, "",
+     "let --frames replace the frame files already in DIR\n"
+     "(a DIR that holds some is refused otherwise)"},
     {"--shape", "native|4:3", "", takes::value, last_wins, set_shape<&options::shape>, "",
      "the shape of screenshots, F12 shots and frames:\n"
      "native (the default) as the VGA drew them, 320x200\n"

@@ -41,7 +41,25 @@ std::string check_screenshot_dir(const std::string& dir) {
     return {};
 }
 
-std::string check_frames_dir(const std::string& dir_text) {
+// A name frame_file() makes: frame-<digits>.png.
+bool is_frame_file(const std::string& name) {
+    if (name.size() < 11 || name.rfind("frame-", 0) != 0 || !name.ends_with(".png")) return false;
+    for (std::size_t i = 6; i + 4 < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+// The first frame file in `dir`, or "".
+std::string some_frame_file(const fs::path& dir) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (is_frame_file(it->path().filename())) return it->path().filename();
+    return {};
+}
+
+// Frames from another run would mix with this one's, and be lost where the numbers meet:
+// a folder that holds any is refused unless the user says to replace them.
+std::string check_frames_dir(const std::string& dir_text, bool overwrite) {
     std::error_code ec;
     fs::path dir(dir_text);
     if (!dir.has_filename() && dir.has_parent_path()) dir = dir.parent_path();  // "out/" is "out"
@@ -49,6 +67,8 @@ std::string check_frames_dir(const std::string& dir_text) {
     if (fs::exists(dir, ec)) {
         if (!fs::is_directory(dir, ec)) return what + ": not a directory";
         if (::access(dir.c_str(), W_OK | X_OK) != 0) return what + ": cannot write in it";
+        if (const std::string old = some_frame_file(dir); !old.empty() && !overwrite)
+            return what + ": already holds frame files (" + old + "); --overwrite replaces them";
         return {};
     }
     // Made with its missing parents: the nearest that exists must be a directory that
@@ -83,7 +103,7 @@ std::string validate_outputs(const options& o) {
         if (std::string why = check_output_file("--record", o.record_path); !why.empty())
             return why;
     if (!o.frames_dir.empty())
-        if (std::string why = check_frames_dir(o.frames_dir); !why.empty()) return why;
+        if (std::string why = check_frames_dir(o.frames_dir, o.overwrite); !why.empty()) return why;
     if (!o.screenshot_dir.empty())
         if (std::string why = check_screenshot_dir(o.screenshot_dir); !why.empty()) return why;
     if (o.font_given)

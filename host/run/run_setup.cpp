@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 
 #include "host/run/standard_output.h"
@@ -17,10 +16,13 @@ namespace {
 using emu::picoseconds;
 namespace timing = emu::timing;
 
-// Set by SIGINT or SIGTERM to its number; the run stops at the next frame (or look), so
-// that a recording is finished rather than cut off.
-std::atomic<int> stop_signal{0};
-extern "C" void request_stop(int signo) { stop_signal = signo; }
+// How the current run ended; set where it is stopped, on the machine's thread.
+std::atomic<run_end> ended{run_end::program_returned};
+
+void stop_for(emu::machine& m, run_end why) {
+    ended = why;
+    m.request_stop();
+}
 
 // How often a run without frames looks at the signals and at whether it is done: a
 // display frame's time.
@@ -85,9 +87,14 @@ public:
 
 private:
     void look() {
-        if (m_.now() >= until_ || stop_signal ||
-            (until_done_ && nothing_more_to_come(m_, out_, until_given_)))
-            m_.request_stop();
+        if (stop_signal() != 0)
+            stop_for(m_, run_end::signal);
+        else if (m_.now() >= until_)
+            stop_for(m_, run_end::until);
+        else if (out_.failed())
+            stop_for(m_, run_end::output_failed);
+        else if (until_done_ && nothing_more_to_come(m_, out_, until_given_))
+            stop_for(m_, run_end::program_returned);  // it ended as far as it can
         else
             arm();
     }
@@ -125,8 +132,8 @@ run_result run_intro(const options& o, run_kind kind, capture& out, const frame_
     m.set_stdout_sink(write_stdout);
     const bool headless = kind == run_kind::headless;
     if (headless || o.keys_given) schedule_keys(m, o.keys);
-    std::signal(SIGINT, request_stop);
-    std::signal(SIGTERM, request_stop);
+    ended = run_end::program_returned;
+    catch_stop_signals();
 
     const bool until_frame = o.until && o.until->kind == time_spec::frame;
     const picoseconds until =
@@ -136,16 +143,22 @@ run_result run_intro(const options& o, run_kind kind, capture& out, const frame_
     if (out.wanted() || until_frame || hook) {
         const std::uint64_t last = until_frame ? std::uint64_t(o.until->value) : ~std::uint64_t(0);
         m.set_frame_sink([&out, hook, &m, last](const emu::frame& f) {
+            // A frame completed after the signal is not the user's: nothing of it is kept.
+            if (stop_signal() != 0) return stop_for(m, run_end::signal);
             out.on_frame(f);
-            const bool go_on = !hook || hook(f);
-            if (!go_on || f.number >= last || stop_signal) m.request_stop();
+            if (out.failed()) return stop_for(m, run_end::output_failed);
+            if (hook && !hook(f)) return stop_for(m, run_end::window_closed);
+            if (f.number >= last) return stop_for(m, run_end::until);
         });
     }
     const std::optional<int> status = m.run(intro::main);
     const bool idled = !status || !headless || show_what_is_left(o, out);
-    if (status && (idled || !stop_signal)) return {*status, false};
-    return {stop_signal ? 128 + stop_signal : 0, true};
+    const int signal = stop_signal();
+    if (status && (idled || !signal)) return {*status, false};
+    return {signal ? 128 + signal : 0, true};
 }
+
+run_end how_run_ended() { return ended; }
 
 bool page_is_up() {
     const emu::machine& m = emu::the_machine();

@@ -27,6 +27,7 @@
 #include "host/capture/png_writer.h"
 #include "host/capture/shape.h"
 #include "host/run/page_echo.h"
+#include "host/run/run_end.h"
 #include "host/run/run_setup.h"
 #include "host/window/pacer.h"
 #include "host/window/window.h"
@@ -220,6 +221,12 @@ int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
         return 2;
     }
     if (!win->note().empty()) std::fprintf(stderr, "bbs-intro: %s\n", win->note().c_str());
+    window::on_display_lost(
+        [](void* capture_out) {
+            capture& c = *static_cast<capture*>(capture_out);
+            end_on_lost_display(c, c.shown_until());
+        },
+        &out);
     const run_result run =
         o.vsync ? run_beside_window(o, glyphs, out, *win) : run_in_window(o, glyphs, out, *win);
     if (o.page_echo && console_target_for(o.console) == emu::console_target::screen && page_is_up())

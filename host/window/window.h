@@ -86,6 +86,12 @@ public:
     // full stop, to follow "cannot open a window": "no display: ..." when there is none
     // (or SDL cannot reach it), else what SDL said.
     static std::unique_ptr<window> open(const window_options& options, std::string& error);
+
+    // Called when the connection to the X server breaks, on the thread whose call found
+    // it, in place of Xlib's own exit. It must end the process: the window system cannot
+    // go on, and it never returns to it (if it does, the process ends with status 1).
+    // Other video drivers end the process their own way.
+    static void on_display_lost(void (*lost)(void* context), void* context);
     ~window();
     window(const window&) = delete;
     window& operator=(const window&) = delete;

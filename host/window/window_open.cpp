@@ -90,7 +90,8 @@ bool start_video(std::string& error) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    // SIGINT and SIGTERM are the run's (host/run/run_setup.h), not a quit from the window.
+    // SIGINT, SIGTERM and SIGHUP are the run's (host/run/run_end.h), not a quit from the
+    // window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display: ") + SDL_GetError();

@@ -18,27 +18,48 @@ namespace fs = std::filesystem;
 
 struct result {
     int status = -1;
-    std::string out;
+    std::string out, err;
 };
 
-// Runs bbs-intro with `args` through the shell, standard output into a pipe; a run still
-// going after two minutes is stopped (status 124).
-result run(const std::string& args) {
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs bbs-intro with `args` through the shell, standard output into a pipe, standard
+// error kept when asked for; a run still going after two minutes is stopped (status 124).
+result run(const std::string& args, bool with_stderr = false) {
     result r;
-    const std::string command =
-        "timeout 120 " + std::string(BBS_INTRO_EXE) + " " + args + " 2>/dev/null";
+    const fs::path err_file =
+        fs::temp_directory_path() / ("bbs-intro-cli-" + std::to_string(getpid()) + ".err");
+    const std::string command = "timeout 120 " + std::string(BBS_INTRO_EXE) + " " + args + " 2>" +
+                                (with_stderr ? err_file.string() : "/dev/null");
     FILE* p = popen(command.c_str(), "r");
     if (p == nullptr) return r;
     char buf[4096];
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
     const int w = pclose(p);
     r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    if (with_stderr) {
+        r.err = slurp(err_file);
+        fs::remove(err_file);
+    }
     return r;
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+// Runs bbs-intro with standard output to `out` (a file or a device); returns the status
+// and what it said on standard error.
+result run_into(const std::string& args, const std::string& out) {
+    result r;
+    const fs::path err_file =
+        fs::temp_directory_path() / ("bbs-intro-cli-" + std::to_string(getpid()) + ".err");
+    const std::string command =
+        std::string(BBS_INTRO_EXE) + " " + args + " >" + out + " 2>" + err_file.string();
+    const int w = std::system(command.c_str());
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    r.err = slurp(err_file);
+    fs::remove(err_file);
+    return r;
 }
 
 fs::path scratch(const std::string& name) {
@@ -138,20 +159,25 @@ TEST(cli, frames_go_to_numbered_pngs_in_a_directory_made_for_them) {
 
 // Stopped at --until, the run still finishes what it writes: the recording whole, and a
 // screenshot due later than the stop gets the last frame; no temporary file stays.
-TEST(cli, a_stopped_run_finishes_its_recording_and_screenshots) {
+// A screenshot of a moment after the end is not made from the wrong frame: the run says
+// which outputs it did not make, and fails.
+TEST(cli, a_stopped_run_finishes_its_recording_and_makes_no_later_screenshot) {
     const fs::path d = scratch("stopped");
     const result r =
         run("--headless --console screen --keys \"\" --until 1s --record " +
-            (d / "run.gif").string() + " --screenshot 5s=" + (d / "late.png").string());
-    EXPECT_EQ(r.status, 0);
+                (d / "run.gif").string() + " --screenshot 5s=" + (d / "late.png").string() +
+                " --screenshot 0.5s=" + (d / "early.png").string(),
+            /*with_stderr=*/true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bbs-intro: the run ended at 1.00 s; not made: --screenshot 5s=" +
+                         (d / "late.png").string() + "\n");
     const std::string gif = slurp(d / "run.gif");
     ASSERT_GT(gif.size(), 100u);
     EXPECT_EQ(gif.back(), ';') << "the GIF trailer";
-    EXPECT_GT(slurp(d / "late.png").size(), 100u);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"late.png", "run.gif"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"early.png", "run.gif"}));
     fs::remove_all(d);
 }
 
@@ -227,6 +253,59 @@ TEST(cli, headless_runs_end_by_themselves) {
 TEST(cli, until_stops_a_run_that_would_go_on) {
     const result r = run("--headless --console screen --keys \"\" --until 2s");
     EXPECT_EQ(r.status, 0);
+}
+
+// A full disk behind standard output fails the run at its last flush, whatever was written.
+TEST(cli, a_standard_output_that_cannot_be_written_fails_the_run) {
+    for (const char* args :
+         {"--headless --console stdout --keys space@1s,esc@2s", "--help", "--version"}) {
+        const result r = run_into(args, "/dev/full");
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.err, "bbs-intro: cannot write standard output: No space left on device\n")
+            << args;
+    }
+}
+
+// Every output asked for is accounted for: a run that ends before a screenshot's moment
+// says so, naming all of them in one line, and fails.
+TEST(cli, screenshots_the_run_ends_before_are_named_and_fail_it) {
+    const fs::path d = scratch("unmade");
+    const struct {
+        std::string args, err;
+    } cases[] = {
+        {"--until 0s --screenshot 0s=" + (d / "x.png").string(),
+         "bbs-intro: the run ended at 0.00 s; not made: --screenshot 0s=" + (d / "x.png").string()},
+        {"--until 5s --screenshot 10s=" + (d / "x.png").string() +
+             " --screenshot f2000=" + (d / "y.png").string(),
+         "bbs-intro: the run ended at 5.00 s; not made: --screenshot 10s=" +
+             (d / "x.png").string() + ", --screenshot f2000=" + (d / "y.png").string()},
+        {"--until 0s --record " + (d / "r.gif").string(),
+         "bbs-intro: the run ended at 0.00 s; not made: --record " + (d / "r.gif").string()},
+    };
+    for (const auto& c : cases) {
+        const result r = run("--headless --console screen --keys \"\" " + c.args, true);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.err + "\n") << c.args;
+        EXPECT_TRUE(fs::is_empty(d)) << c.args;
+    }
+    fs::remove_all(d);
+}
+
+// Frames from an earlier run would mix with this one's: refused, unless --overwrite.
+TEST(cli, frames_into_a_folder_of_frames_need_overwrite) {
+    const fs::path d = scratch("old-frames");
+    { std::ofstream(d / "frame-000007.png") << "old"; }
+    const std::string args =
+        "--headless --console screen --keys \"\" --until f3 --frames " + d.string();
+    const result refused = run(args, true);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "bbs-intro: --frames \"" + d.string() +
+                               "\": already holds frame files (frame-000007.png); --overwrite "
+                               "replaces them\n");
+    EXPECT_EQ(run(args + " --overwrite").status, 0);
+    EXPECT_TRUE(fs::exists(d / "frame-000003.png"));
+    EXPECT_EQ(slurp(d / "frame-000007.png"), "old") << "not this run's to replace";
+    fs::remove_all(d);
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ def run(args, lang="C.UTF-8", columns=80, interrupt_after=None):
         out += chunk
     status = p.wait(timeout=120)
     os.close(master)
+    # As a shell reports it: a run stopped by a signal ends by that signal (after writing
+    # what it had), which Python gives as minus the signal's number.
+    if status < 0:
+        status = 128 - status
     return status, out.replace(b"\r\n", b"\n")
 
 

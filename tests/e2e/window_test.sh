@@ -139,7 +139,9 @@ sigterm)
   ;;
 sigint)
   start_display
-  "$exe" --record "$work/run.gif" >/dev/null 2>"$work/err" &
+  # As from a terminal: a script's background jobs start with SIGINT ignored, and
+  # bbs-intro, like any program, keeps a signal ignored that it was started with.
+  env --default-signal=INT "$exe" --record "$work/run.gif" >/dev/null 2>"$work/err" &
   pid=$!
   wait_window
   sleep 1

@@ -1,7 +1,9 @@
 // Command lines of bbs-intro, good and bad, and the checks on output paths.
 #include "host/cli/options.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -358,19 +360,41 @@ TEST_F(validate_outputs, refuses_missing_or_wrong_places_naming_them) {
               std::string::npos);
 }
 
+// Root may write anywhere, so as root the checks run in a child that has dropped to
+// nobody (the fixture's directories are open to others for it).
 TEST_F(validate_outputs, refuses_places_it_may_not_write) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
     fs::create_directories(root_ / "locked");
     std::ofstream(root_ / "locked/font.psf") << "x";
     fs::permissions(root_ / "locked/font.psf", fs::perms::none);
-    fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_NE(check({"--screenshot", "1s=" + at("locked/a.png")}).find("cannot write in"),
-              std::string::npos);
-    EXPECT_NE(check({"--record", at("locked/a.gif")}).find("cannot write in"), std::string::npos);
-    EXPECT_NE(check({"--frames", at("locked")}).find("cannot write in it"), std::string::npos);
-    EXPECT_NE(check({"--frames", at("locked/new")}).find("cannot take it"), std::string::npos);
-    EXPECT_NE(check({"--frames", at("locked/a/b")}).find("cannot take it"), std::string::npos);
-    EXPECT_NE(check({"--font", at("locked/font.psf")}).find("cannot be read"), std::string::npos);
+    fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+    const auto checks = [&] {
+        EXPECT_NE(check({"--screenshot", "1s=" + at("locked/a.png")}).find("cannot write in"),
+                  std::string::npos);
+        EXPECT_NE(check({"--record", at("locked/a.gif")}).find("cannot write in"),
+                  std::string::npos);
+        EXPECT_NE(check({"--frames", at("locked")}).find("cannot write in it"), std::string::npos);
+        EXPECT_NE(check({"--frames", at("locked/new")}).find("cannot take it"), std::string::npos);
+        EXPECT_NE(check({"--frames", at("locked/a/b")}).find("cannot take it"), std::string::npos);
+        EXPECT_NE(check({"--font", at("locked/font.psf")}).find("cannot be read"),
+                  std::string::npos);
+    };
+    if (::geteuid() != 0) return checks();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t nogroup = 65534;
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0)
+            ::_exit(3);
+        checks();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 3) << "cannot drop to nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks failed as nobody (above)";
 }
 
 }  // namespace

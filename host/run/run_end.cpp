@@ -1,0 +1,123 @@
+#include "host/run/run_end.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "host/run/standard_output.h"
+#include "platform/emulated/timing.h"
+
+namespace host {
+
+namespace {
+
+std::atomic<int> first_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read and written in a signal handler");
+
+extern "C" void on_stop_signal(int signal) {
+    int none = 0;
+    if (!first_signal.compare_exchange_strong(none, signal)) {
+        // Asked twice: the user will not wait for the files to be finished.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+}
+
+const char* signal_name(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+    }
+    return "a signal";
+}
+
+std::string seconds(emu::picoseconds t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", double(t) / double(emu::timing::ps_per_s));
+    return text;
+}
+
+std::string why(run_end how, int signal, emu::picoseconds end) {
+    const std::string at = " at " + seconds(end);
+    switch (how) {
+        case run_end::program_returned:
+        case run_end::until:
+            return "the run ended" + at;
+        case run_end::window_closed:
+            return "the window was closed" + at;
+        case run_end::signal:
+            return std::string("stopped by ") + signal_name(signal) + at;
+        case run_end::output_failed:
+            return "stopped" + at + " by the error above";
+        case run_end::display_lost:
+            return "lost the display (the connection to the X server broke)" + at;
+    }
+    return "the run ended" + at;
+}
+
+}  // namespace
+
+void catch_stop_signals() {
+    struct sigaction act {};
+    act.sa_handler = on_stop_signal;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;  // a write or a wait in progress goes on
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // One ignored when we started stays ignored (nohup, a background job of a script).
+        struct sigaction was {};
+        if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &act, nullptr);
+    }
+}
+
+int stop_signal() { return first_signal; }
+
+run_report report_run(const capture::outcome& out, run_end how, emu::picoseconds end,
+                      int program_status) {
+    run_report r;
+    for (const std::string& e : out.errors) r.lines += "bbs-intro: " + e + "\n";
+    std::string not_made;
+    for (const std::string& o : out.not_made) not_made += (not_made.empty() ? "" : ", ") + o;
+    if (!not_made.empty() || how == run_end::display_lost) {
+        r.lines += "bbs-intro: " + why(how, stop_signal(), end);
+        if (!not_made.empty()) r.lines += "; not made: " + not_made;
+        r.lines += "\n";
+    }
+    if (how == run_end::signal)
+        r.status = 128 + stop_signal();
+    else if (how == run_end::display_lost)
+        r.status = 1;
+    else if (!out.ok())
+        r.status = program_status != 0 ? program_status : 1;
+    else
+        r.status = program_status;
+    return r;
+}
+
+void end_on_lost_display(capture& out, emu::picoseconds end) {
+    const run_report r = report_run(out.finish(end), run_end::display_lost, end, 0);
+    std::fputs(r.lines.c_str(), stderr);
+    flush_stdout();
+    std::fflush(stderr);
+    ::_exit(r.status);
+}
+
+void end_by_signal(int signal) {
+    std::fflush(stderr);
+    std::signal(signal, SIG_DFL);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    std::raise(signal);
+    ::_exit(128 + signal);  // not reached
+}
+
+}  // namespace host

@@ -1,0 +1,57 @@
+// How a run ended, and what its user is told.
+//
+// A run ends when the program returns (after the page has stayed up for as long as a
+// screenshot asks), at --until, when its window is closed, on SIGINT, SIGTERM or SIGHUP,
+// when an output fails, or when the display server goes away. Whichever it was, what the
+// run showed up to that moment is written (a recording closed whole) and nothing later:
+// a screenshot asked for a later moment is not made. Then:
+//   - each output that failed: a line naming its path and the system's reason;
+//   - outputs not made: one line naming every one, and why the run ended;
+//   - the exit status: 128 + the signal's number after a signal (the process ends by the
+//     signal itself, as a shell expects of a program it stopped: 130 for SIGINT, 143 for
+//     SIGTERM, 129 for SIGHUP); else 1 when the display was lost, an output failed or was
+//     not made, or standard output could not be written; else the program's own (0).
+#pragma once
+
+#include <string>
+
+#include "host/capture/capture.h"
+#include "platform/emulated/frame.h"
+
+namespace host {
+
+enum class run_end {
+    program_returned,
+    until,
+    window_closed,
+    signal,
+    output_failed,
+    display_lost,
+};
+
+// SIGINT, SIGTERM and SIGHUP from now on ask the run to stop at its next frame; a second
+// one ends the process at once (outputs have no name until they are complete, so none is
+// left half-written). A signal that was ignored when the process started stays ignored.
+void catch_stop_signals();
+// The first stop signal that came, or 0.
+int stop_signal();
+
+// The lines for a run that ended `how` at virtual time `end`, with `out` finished, and the
+// exit status, given the program's own.
+struct run_report {
+    std::string lines;  // each "bbs-intro: ...\n"
+    int status = 0;
+};
+run_report report_run(const capture::outcome& out, run_end how, emu::picoseconds end,
+                      int program_status);
+
+// The display server has gone: finishes `out` at `end`, says so in one line, flushes
+// standard output and ends the process with status 1 at once, without returning to the
+// window system's code (which cannot go on) or running static destructors while the
+// program's thread may still be in a frame.
+[[noreturn]] void end_on_lost_display(capture& out, emu::picoseconds end);
+
+// Ends the process by `signal` (default action), after everything has been written.
+[[noreturn]] void end_by_signal(int signal);
+
+}  // namespace host

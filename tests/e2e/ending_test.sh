@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# How runs end under signals, as a user sees it from the shell. Usage:
+#   ending_test.sh BBS_INTRO SIGNAL      TERM, INT or HUP, sent to each kind of run:
+#       screenshots   headless, one screenshot made and two asked for later moments
+#       recording     headless --record
+#       frames        headless --frames
+#       window        a window recording (and --vsync, whose program runs on a thread)
+#     each case: the status is 128 + the signal's number, stderr is the one line naming
+#     what was not made (or nothing), the files made are whole, later ones are not there,
+#     and nothing else is left in the directory.
+#   ending_test.sh BBS_INTRO kill        SIGKILL during --record leaves no file at all
+#   ending_test.sh BBS_INTRO display     the X server killed mid-run (with and without
+#     --vsync): one line, status 1, a whole recording, no memory error under ASan
+set -euo pipefail
+exe=$(realpath "$1")
+what=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+# shellcheck source=tests/support/xvfb.sh
+. "$here/../support/xvfb.sh"
+cleanup() {
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+whole() { python3 "$here/../support/whole_image.py" "$@"; }
+
+# Runs bbs-intro in the background with every stop signal at its default (a script's
+# background jobs start with SIGINT ignored, which bbs-intro would keep).
+start() {  # dir args...
+  local dir=$1
+  shift
+  (cd "$dir" && exec env --default-signal=INT,TERM,HUP "$exe" --console screen --no-page-echo \
+    "$@" >"$work/out" 2>"$work/err") &
+  pid=$!
+}
+
+# Waits up to 20 s for a file (or, with a count, that many files in a directory).
+wait_for() {  # path [count]
+  for _ in $(seq 400); do
+    if [ -n "${2:-}" ]; then
+      [ -d "$1" ] && [ "$(find "$1" -name 'frame-*.png' | wc -l)" -ge "$2" ] && return 0
+    else
+      [ -s "$1" ] && return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+finish() {  # -> status of the run in $status
+  status=0
+  wait "$pid" || status=$?
+  pid=
+}
+
+# Nothing but the named files (and folders) may be in the directory, hidden ones included.
+only() {  # dir names...
+  local dir=$1
+  shift
+  local want have
+  want=$(printf '%s\n' "$@" | sort)
+  have=$(cd "$dir" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+  [ "$have" = "$want" ] || fail "$case_name: the directory holds [$(echo $have)], expected [$(echo $want)]"
+}
+
+expect_status() {
+  [ "$status" -eq "$1" ] || fail "$case_name: exit status $status, expected $1 ($(cat "$work/err"))"
+}
+
+expect_err() {  # exact stderr ("" for none); a line's time is written as TIME
+  local got
+  got=$(sed -E 's/ at [0-9]+\.[0-9]+ s/ at TIME/' "$work/err")
+  [ "$got" = "$1" ] || fail "$case_name: stderr [$got], expected [$1]"
+}
+
+signal_table() {
+  local sig=$1 number
+  number=$(kill -l "$sig")
+  local want=$((128 + number))
+  local d
+
+  case_name="$sig screenshots"
+  d="$work/shots" && mkdir -p "$d"
+  start "$d" --headless --keys "" --until 86000s --screenshot 0.2s=early.png \
+    --screenshot 85000s=late.png --screenshot f6000000=later.png
+  wait_for "$d/early.png" || fail "$case_name: the run never got going"
+  kill -"$sig" "$pid" || true
+  finish
+  expect_status "$want"
+  expect_err "bbs-intro: stopped by SIG$sig at TIME; not made: --screenshot 85000s=late.png, --screenshot f6000000=later.png"
+  whole "$d/early.png" || fail "$case_name: early.png"
+  only "$d" early.png
+
+  case_name="$sig recording"
+  d="$work/rec" && mkdir -p "$d" "$work/marks"
+  start "$d" --headless --keys "" --until 86000s --record run.gif \
+    --screenshot "0.5s=$work/marks/rec.png"
+  wait_for "$work/marks/rec.png" || fail "$case_name: the run never got going"
+  kill -"$sig" "$pid" || true
+  finish
+  expect_status "$want"
+  expect_err ""
+  whole "$d/run.gif" || fail "$case_name: run.gif"
+  only "$d" run.gif
+
+  case_name="$sig frames"
+  d="$work/frames" && mkdir -p "$d"
+  start "$d" --headless --keys "" --until 86000s --frames out
+  wait_for "$d/out" 5 || fail "$case_name: the run never got going"
+  kill -"$sig" "$pid" || true
+  finish
+  expect_status "$want"
+  expect_err ""
+  local n
+  n=$(find "$d/out" -name 'frame-*.png' | wc -l)
+  local names=()
+  for ((i = 0; i < n; i++)); do names+=("$(printf 'frame-%06d.png' "$i")"); done
+  only "$d/out" "${names[@]}"
+  (cd "$d/out" && whole "${names[@]}") || fail "$case_name: a frame is not whole"
+  only "$d" out
+
+  start_xvfb "$work" 800x600x24
+  for vsync in "" --vsync; do
+    case_name="$sig window $vsync"
+    d="$work/win$vsync" && mkdir -p "$d"
+    start "$d" $vsync --record run.gif --screenshot 0.3s=early.png --screenshot 900s=late.png
+    wait_for "$d/early.png" || fail "$case_name: the window never got going"
+    sleep 0.5
+    kill -"$sig" "$pid" || true
+    finish
+    expect_status "$want"
+    expect_err "bbs-intro: stopped by SIG$sig at TIME; not made: --screenshot 900s=late.png"
+    whole "$d/run.gif" "$d/early.png" || fail "$case_name: an output is not whole"
+    only "$d" run.gif early.png
+  done
+  stop_xvfb
+}
+
+case "$what" in
+TERM | INT | HUP) signal_table "$what" ;;
+kill)
+  case_name="SIGKILL during --record"
+  d="$work/rec" && mkdir -p "$d" "$work/marks"
+  start "$d" --headless --keys "" --until 86000s --record run.gif \
+    --screenshot "0.5s=$work/marks/rec.png"
+  wait_for "$work/marks/rec.png" || fail "$case_name: the run never got going"
+  sleep 0.3
+  kill -KILL "$pid" || true
+  finish
+  only "$d"
+  ;;
+display)
+  for vsync in "" --vsync; do
+    case_name="display lost $vsync"
+    start_xvfb "$work" 800x600x24
+    d="$work/lost$vsync" && mkdir -p "$d"
+    start "$d" $vsync --record run.gif --screenshot 0.3s=early.png --screenshot 900s=late.png
+    wait_for "$d/early.png" || fail "$case_name: the window never got going"
+    sleep 0.5
+    stop_xvfb
+    finish
+    expect_status 1
+    expect_err "bbs-intro: lost the display (the connection to the X server broke) at TIME; not made: --screenshot 900s=late.png"
+    whole "$d/run.gif" "$d/early.png" || fail "$case_name: an output is not whole"
+    only "$d" run.gif early.png
+  done
+  ;;
+*)
+  echo "usage: ending_test.sh BBS_INTRO TERM|INT|HUP|kill|display" >&2
+  exit 2
+  ;;
+esac
+[ "$failures" -eq 0 ] || exit 1
+echo "ok: $what"
