@@ -179,6 +179,8 @@ TEST(normal_run, page_stays_with_the_cursor_on_row_20) {
 TEST(normal_run, copper_bar_starts_after_t_plus_one_lines_and_sweeps_over_128_frames) {
     const auto cf = copper_frames();
     ASSERT_GE(cf.size(), 130u);  // the tapped Esc was not seen: the bar ran on
+    for (std::size_t i = 1; i < cf.size(); ++i)
+        ASSERT_EQ(cf[i]->number, cf[i - 1]->number + 1) << "the bar shows in every frame";
     std::vector<int> t;
     for (const emu::frame* f : cf) {
         const auto& c = f->changes;
