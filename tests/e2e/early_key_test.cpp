@@ -28,7 +28,7 @@ TEST(early_key, the_scene_never_moves_and_flashes_to_white) {
     const emu::frame& last = *scene.back();
     for (int i = 0; i < 255 * 3; ++i) ASSERT_EQ(last.palette[std::size_t(i)], 63);
     EXPECT_EQ(run().status, 0);
-    EXPECT_GE(run().keystrokes_left, 1u);  // the key was never read
+    EXPECT_EQ(run().keystrokes_left, 2u);  // neither key was ever read
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ int ball_row(const emu::frame& f) {
 
 TEST(normal_run, exits_with_status_zero_and_leaves_the_keys_in_the_buffer) {
     EXPECT_EQ(run().status, 0);
-    EXPECT_GE(run().keystrokes_left, 2u);
+    EXPECT_EQ(run().keystrokes_left, 3u);  // Space, the tapped Esc and the last Esc
 }
 
 TEST(normal_run, first_frame_is_shown_black_then_fades_in_to_31_32) {
