@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <system_error>
 
 #include "host/capture/gif_writer.h"
 #include "host/capture/png_writer.h"
+#include "host/capture/video_writer.h"
 #include "host/capture/write_queue.h"
+#include "host/cli/record_format.h"
 #include "monitor/raster.h"
 #include "platform/emulated/timing.h"
 
@@ -31,20 +34,34 @@ capture::capture(const options& o, const monitor::font* glyphs)
         std::filesystem::create_directories(frames_dir_, ec);
         if (ec) setup_error_ = "cannot make " + frames_dir_ + ": " + ec.message();
     }
-    if (!o.record_path.empty() && setup_error_.empty()) {
+    const record_format kind = record_format_for(o.record_path);
+    if (kind == record_format::gif && setup_error_.empty()) {
         record_path_ = o.record_path;
         gif_ = std::make_unique<gif_writer>();
         setup_error_ = gif_->open(o.record_path, gif_options{record_size_.w, record_size_.h});
         if (!setup_error_.empty()) gif_.reset();
+    } else if (kind != record_format::none && setup_error_.empty()) {
+        record_path_ = o.record_path;
+        // Players show the frames at 4:3, as the monitor did, whatever their size. The
+        // lossless kind keeps exactly the colours shown: nearest, no blends at pixel edges.
+        const std::uint32_t g = std::gcd(4 * record_size_.h, 3 * record_size_.w);
+        const video_options v{record_size_.w, record_size_.h, int(4 * record_size_.h / g),
+                              int(3 * record_size_.w / g), /*live=*/!o.headless};
+        if (kind == record_format::mkv) video_filter_ = monitor::scale_filter::nearest;
+        video_ = std::make_unique<video_writer>();
+        setup_error_ = video_->open(o.record_path, v);
+        if (!setup_error_.empty()) video_.reset();
     }
     if (wanted()) queue_ = std::make_unique<write_queue>(queue_limit);
 }
 
 capture::~capture() { abandon(); }
 
-bool capture::wanted() const { return !screenshots_.empty() || !frames_dir_.empty() || gif_; }
+bool capture::wanted() const {
+    return !screenshots_.empty() || !frames_dir_.empty() || gif_ || video_;
+}
 
-bool capture::open_ended() const { return !frames_dir_.empty() || gif_; }
+bool capture::open_ended() const { return !frames_dir_.empty() || gif_ || video_; }
 
 bool capture::complete() const {
     std::lock_guard<std::mutex> hold(entry_);
@@ -65,7 +82,7 @@ void capture::on_frame(const emu::frame& f) {
     std::lock_guard<std::mutex> hold(entry_);
     if (finished_ || !queue_) return;
     auto frame = std::make_shared<const emu::frame>(f);
-    job now{frame, {}, !frames_dir_.empty(), gif_ != nullptr};
+    job now{frame, {}, !frames_dir_.empty(), gif_ || video_};
     job before{last_ ? last_ : frame, {}, false, false};
     for (auto it = screenshots_.begin(); it != screenshots_.end();) {
         const bool by_time = it->when.kind == time_spec::time;
@@ -135,12 +152,19 @@ void capture::write(const job& j) {
             frames_failed_ = true;  // one line for the folder, not one for each frame after
         }
     }
-    if (j.record && gif_->recording()) {
+    if (j.record && gif_ && gif_->recording()) {
         // Nearest: a GIF's palette then holds the frame's own colours and no blends of them.
         gif_->add_frame(recorded(f, monitor::scale_filter::nearest), f.retrace_ps);
         if (!gif_->error().empty()) {
             fail(gif_->error());
             gif_->abandon();  // nothing of it stays
+        }
+    }
+    if (j.record && video_ && video_->recording()) {
+        video_->add_frame(recorded(f, video_filter_), f.retrace_ps);
+        if (!video_->error().empty()) {
+            fail(video_->error());
+            video_->abandon();
         }
     }
 }
@@ -166,12 +190,17 @@ capture::outcome capture::finish(emu::picoseconds end) {
         gif_->abandon();
         out.not_made.push_back("--record " + record_path_);
     }
-    if (gif_ && gif_->recording()) {
-        // The last frame stays up for at least one refresh.
-        const emu::picoseconds one_frame = emu::timing::mode_13h.frame_period();
-        const std::string e = gif_->finish(std::max(end, last_retrace_ps_ + one_frame));
-        if (!e.empty()) fail(e);
+    if (video_ && video_->recording() && !video_->has_frame()) {
+        video_->abandon();
+        out.not_made.push_back("--record " + record_path_);
     }
+    // The last frame stays up for at least one refresh.
+    const emu::picoseconds one_frame = emu::timing::mode_13h.frame_period();
+    const emu::picoseconds stop = std::max(end, last_retrace_ps_ + one_frame);
+    if (gif_ && gif_->recording())
+        if (const std::string e = gif_->finish(stop); !e.empty()) fail(e);
+    if (video_ && video_->recording())
+        if (const std::string e = video_->finish(stop); !e.empty()) fail(e);
     std::lock_guard<std::mutex> errors(errors_lock_);
     out.errors = errors_;
     return out;
@@ -185,6 +214,8 @@ void capture::abandon() {
     if (queue_) queue_->drain();
     if (gif_) gif_->abandon();
     gif_.reset();
+    if (video_) video_->abandon();
+    video_.reset();
 }
 
 }  // namespace host

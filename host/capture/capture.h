@@ -1,5 +1,5 @@
 // What a run writes of the monitor's picture: screenshots at given times or frames, every
-// frame as a numbered PNG, and an animated GIF. It watches the machine's frames and turns
+// frame as a numbered PNG, and a recording (an animated GIF or a video). It watches the machine's frames and turns
 // only the ones it needs into pixels, each at the shape asked for (shape.h).
 //
 // The thread that runs the machine only notes what each frame owes and hands the frame to
@@ -25,6 +25,7 @@
 namespace host {
 
 class gif_writer;
+class video_writer;
 class write_queue;
 
 class capture {
@@ -85,6 +86,8 @@ private:
     std::string frames_dir_;
     std::string record_path_;
     std::unique_ptr<gif_writer> gif_;  // set up front; abandoned by the writer if it fails
+    std::unique_ptr<video_writer> video_;  // the same, for a video
+    monitor::scale_filter video_filter_ = monitor::scale_filter::sharp;
     const monitor::font* glyphs_;
     std::string setup_error_;
 

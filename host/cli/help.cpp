@@ -37,6 +37,7 @@ Key scripts (SCRIPT):
   Any key ends the graphics; Esc ends the page. Examples:
     bbs-intro --headless --keys "space@9s,esc@20.5s" --screenshot 20s=page.png
     bbs-intro --headless --keys "space@f630, esc@20s+2s" --record run.gif
+    bbs-intro --headless --keys space@8s,esc@60s --record run.mp4
     bbs-intro --headless --keys "" --until 5s --frames frames
 
 A headless run ends by itself: when the intro exits, at --until, or once every

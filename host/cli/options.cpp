@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/cli/option_table.h"
+#include "host/cli/record_format.h"
 
 #ifndef BBS_VERSION
 #define BBS_VERSION "unknown"
@@ -68,7 +69,8 @@ std::string set_console(options& o, std::string_view v) {
 }
 
 std::string set_record(options& o, std::string_view v) {
-    if (!ends_with_nocase(v, ".gif")) return in_quotes(v) + " does not end in .gif";
+    if (record_format_for(v) == record_format::none)
+        return in_quotes(v) + " does not end in " + std::string(record_extensions);
     o.record_path = std::string(v);
     return {};
 }
@@ -161,8 +163,12 @@ constexpr option_spec table[] = {
     {"--frames", "DIR", "", takes::value, last_wins, set_frames, "",
      "every displayed frame as DIR/frame-000000.png,\n"
      "DIR/frame-000001.png, ... (DIR is made if missing)"},
-    {"--record", "FILE.gif", "", takes::value, last_wins, set_record, "",
-     "an animated GIF of the whole run"},
+    {"--record", "FILE", "", takes::value, last_wins, set_record, "",
+     "the whole run, of the kind FILE's extension names:\n"
+     ".gif (animated GIF, at most 50 frames a second),\n"
+     ".mp4 (H.264), .webm (VP9) or .mkv (lossless FFV1,\n"
+     "exactly the colours shown); videos keep every frame\n"
+     "at the monitor's 70.09 Hz and play at 4:3"},
     {"--overwrite", "", "", takes::nothing, last_wins, set_flag<&options::overwrite>, "",
      "let --frames replace the frame files already in DIR\n"
      "(a DIR that holds some is refused otherwise)"},

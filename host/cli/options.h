@@ -54,8 +54,8 @@ struct options {
     // Output.
     std::vector<screenshot_request> screenshots;  // in the order given
     std::string frames_dir;                       // empty: no frame files
-    std::string record_path;                      // empty: no recording; else ends in .gif
-    bool overwrite = false;                       // --frames may replace frame files
+    std::string record_path;  // empty: no recording; else .gif, .mp4, .webm or .mkv
+    bool overwrite = false;   // --frames may replace frame files
     picture_shape shape = picture_shape::native;  // screenshots, F12 shots and frame files
     picture_shape record_shape = picture_shape::four_three;
     std::string screenshot_dir;  // where F12 puts its shots; empty: the working directory

@@ -61,6 +61,7 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
         {"--headless --screenshot 1s", "--screenshot"},
         {"--headless --screenshot 1s=shot.jpg", "png"},
         {"--headless --record movie.txt", "gif"},
+        {"--headless --record movie.avi", ".mp4"},
         // Frames and recordings need an end.
         {"--headless --keys space@1s --record a.gif", "--until"},
         {"--headless --keys \"\" --frames out", "Esc"},
@@ -68,12 +69,14 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
         // Missing places lie inside the scratch directory, which nothing else can fill.
         {"--headless --screenshot 1s=missing/dir/a.png", "missing/dir"},
         {"--headless --record missing/dir/a.gif", "missing/dir"},
+        {"--headless --record missing/dir/a.mkv", "missing/dir"},
         {"--headless --frames corrupt.psf/frames", "corrupt.psf"},
         {"--screenshot-dir missing/dir", "missing/dir"},
         {"--screenshot-dir corrupt.psf", "corrupt.psf"},
         {"--headless --font missing/font.psf --screenshot 1s=a.png", "missing/font.psf"},
         {"--headless --font corrupt.psf --screenshot 1s=a.png", "corrupt.psf"},
         {"--headless --font corrupt.psf --record a.gif", "corrupt.psf"},
+        {"--headless --keys space@1s --record a.mp4", "--until"},
         {"--headless --font pipe.psf --screenshot 1s=a.png", "not a regular file"},
         {"--headless --font /dev/zero --screenshot 1s=a.png", "not a regular file"},
     };

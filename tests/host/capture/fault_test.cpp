@@ -9,6 +9,7 @@
 
 #include "host/capture/gif_writer.h"
 #include "host/capture/png_writer.h"
+#include "host/capture/video_writer.h"
 #include "tests/host/capture/faulty_files.h"
 #include "tests/host/scratch_dir.h"
 
@@ -43,6 +44,14 @@ std::string write_gif(const std::string& path) {
     return w.finish(1'000'000'000'000'000LL);
 }
 
+// A few frames of video (the extension picks the kind: each muxes and seeks differently).
+std::string write_video(const std::string& path) {
+    host::video_writer w;
+    if (std::string e = w.open(path, {64, 40}); !e.empty()) return e;
+    for (int i = 0; i < 4; ++i) w.add_frame(noise(64, 40, std::uint32_t(i)), i * 14'268'000'000LL);
+    return w.finish(4 * 14'268'000'000LL);
+}
+
 struct output_case {
     const char* name;
     const char* file;
@@ -50,8 +59,9 @@ struct output_case {
 };
 
 const output_case outputs[] = {
-    {"png", "shot.png", write_png},
-    {"gif", "run.gif", write_gif},
+    {"png", "shot.png", write_png},  {"gif", "run.gif", write_gif},
+    {"mp4", "run.mp4", write_video}, {"webm", "run.webm", write_video},
+    {"mkv", "run.mkv", write_video},
 };
 
 void every_fault_keeps_the_old_file(const output_case& out, bool old_file, bool unnamed) {

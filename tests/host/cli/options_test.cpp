@@ -96,6 +96,10 @@ TEST(options, good_command_lines) {
          }},
         {{"--console", "stdout"},
          [](const options& o) { EXPECT_EQ(o.console, host::console_mode::redirected); }},
+        // Every kind of recording, the extension in any case.
+        {{"--record", "a.MP4"}, [](const options& o) { EXPECT_EQ(o.record_path, "a.MP4"); }},
+        {{"--record", "a.webm"}, [](const options& o) { EXPECT_EQ(o.record_path, "a.webm"); }},
+        {{"--record", "d/a.Mkv"}, [](const options& o) { EXPECT_EQ(o.record_path, "d/a.Mkv"); }},
         {{"--console=screen"},
          [](const options& o) { EXPECT_EQ(o.console, host::console_mode::screen); }},
         // Given twice, the last one wins; every --screenshot counts.
@@ -170,7 +174,9 @@ TEST(options, bad_command_lines_say_what_is_wrong) {
         {{"--screenshot", "9s=shot.jpg"}, "--screenshot: \"shot.jpg\" does not end in .png"},
         {{"--screenshot", "9s="}, "--screenshot: \"9s=\" has no file after \"=\""},
         {{"--screenshot", "nine=a.png"}, "--screenshot: bad time \"nine\""},
-        {{"--record", "run.mp4"}, "--record: \"run.mp4\" does not end in .gif"},
+        {{"--record", "run.avi"},
+         "--record: \"run.avi\" does not end in .gif, .mp4, .webm or .mkv"},
+        {{"--record", "gif"}, "--record: \"gif\" does not end in"},
         {{"--console", "tty"}, "--console: \"tty\" is not screen or stdout"},
         {{"--console", "auto"}, "--console: \"auto\" is not screen or stdout"},
         {{"--shape", "square"}, "--shape: \"square\" is not native or 4:3"},
@@ -210,7 +216,8 @@ TEST(options, help_documents_every_option_the_grammars_and_the_default) {
     }
     for (const char* word :
          {"Usage: bbs-intro", "frame-000000.png", "default8x16.psf.gz", "-h, --help", "F11", "F12",
-          "\"space@8s,esc@16s\"", "KEY@WHEN[+HOLD]", "100ms", "f630", "1500ms", "esc@20s+2s"})
+          "\"space@8s,esc@16s\"", "KEY@WHEN[+HOLD]", "100ms", "f630", "1500ms", "esc@20s+2s",
+          ".gif", ".mp4", ".webm", ".mkv"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     // Every example command line in the help parses.
     for (std::size_t at = help.find("bbs-intro --"); at != std::string::npos;

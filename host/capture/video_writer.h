@@ -1,0 +1,82 @@
+// Video recordings of the emulated display, through FFmpeg's libraries.
+//
+// The file's extension picks the kind: .mp4 is H.264 (4:2:0, as every player takes it),
+// .webm is VP9 (4:2:0), .mkv is FFV1, lossless RGB that decodes back to exactly the colours
+// shown. Frames are encoded as they arrive, so memory stays flat however long the run;
+// the file grows in a temporary file beside the target and is renamed into place when
+// the recording finishes (see atomic_file.h), or removed when it is abandoned.
+//
+// Time: every frame's timestamp comes from its own virtual time, never from adding up
+// frame periods, so nothing drifts however long the run. The encoder counts in ticks of
+// 1/125,875 s, in which a mode 13h frame (359,200 dots at 25.175 MHz) lasts exactly 1,796
+// ticks; a text-mode frame (404,100 dots at 28.322 MHz) lands within half a tick (4 us)
+// of its time. MP4 keeps those ticks; WebM and Matroska store whole milliseconds, the
+// nearest one to each frame's time.
+//
+// Size: the output size is fixed when the recording opens; each frame is brought to it
+// with nearest-neighbour sampling (no new colours: a frame that already has the size is
+// taken as it is). 4:2:0 needs an even width and height: an odd size is padded with one
+// black column or row on the right or at the bottom. Lossless RGB keeps the size as is.
+//
+// Single-threaded (the encoders run threads of their own); not for signal handlers: on a
+// signal, let the run end and call finish or abandon.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "monitor/image.h"
+#include "platform/emulated/frame.h"
+
+namespace host {
+
+struct video_options {
+    // The size of every stored frame (before padding to even).
+    std::uint32_t width = 640;
+    std::uint32_t height = 400;
+    // The shape of one stored pixel, width to height, which players honour: 5:6 shows
+    // 640 x 400 at 4:3, as a monitor showed both VGA modes.
+    int pixel_aspect_num = 1;
+    int pixel_aspect_den = 1;
+    // The run is paced to the wall clock (a window): pick encoder speeds that keep up.
+    bool live = false;
+};
+
+class video_writer {
+public:
+    video_writer();
+    ~video_writer();  // abandons a recording that was not finished
+    video_writer(const video_writer&) = delete;
+    video_writer& operator=(const video_writer&) = delete;
+
+    // Starts a recording that finish() will put at `path`, whose extension (.mp4, .webm,
+    // .mkv) picks the kind. Returns "" or what went wrong (then nothing is left behind).
+    std::string open(const std::string& path, const video_options& options = {});
+
+    // The frame the display began to show at virtual time `at` (non-decreasing).
+    void add_frame(const monitor::image& frame, emu::picoseconds at);
+
+    // Ends the recording at virtual time `end` (the last frame lasts until then, at least
+    // one tick), writes what the encoder still holds and renames the file into place.
+    // Returns "" or what went wrong (then nothing is left behind).
+    std::string finish(emu::picoseconds end);
+
+    // Drops the recording and its temporary file.
+    void abandon();
+
+    bool recording() const;
+    const std::string& temp_path() const;
+    // Frames given to the encoder so far (every frame added, once the next one arrives).
+    std::uint64_t frames_encoded() const;
+    // Whether a frame has been added since open().
+    bool has_frame() const;
+    // The first error ("" while all is well): one line naming the path.
+    const std::string& error() const;
+
+private:
+    struct state;
+    std::unique_ptr<state> s_;
+};
+
+}  // namespace host

@@ -1,0 +1,135 @@
+// Video recordings of whole runs, made by bbs-intro as a user makes them and read back
+// with ffprobe; the frames they must hold come from the same run on the emulated PC here.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "intro/intro.h"
+#include "platform/emulated/machine.h"
+#include "platform/emulated/timing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using emu::picoseconds;
+constexpr picoseconds ms = emu::timing::ps_per_ms;
+constexpr picoseconds s = emu::timing::ps_per_s;
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::string probe(const fs::path& file, const std::string& what) {
+    std::string out = run(std::string(FFPROBE_EXE) + " -v error -select_streams v:0 " + what +
+                          " -of default=nw=1:nk=1 '" + file.string() + "'");
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+fs::path scratch(const std::string& name) {
+    const fs::path d =
+        fs::temp_directory_path() / ("bbs-intro-record-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    return names;
+}
+
+// What the monitor showed during `--keys space@8s,esc@60s`: each press held 100 ms, as a
+// key script holds it.
+struct shown {
+    std::uint64_t frames = 0;
+    picoseconds first = 0, end = 0;
+};
+
+shown the_minute_on_this_pc() {
+    shown out;
+    emu::machine& m = emu::the_machine();
+    m.reset();
+    m.set_console(emu::console_target::screen);
+    m.set_stdout_sink([](std::string_view) {});
+    m.set_frame_sink([&](const emu::frame& f) {
+        if (out.frames++ == 0) out.first = f.retrace_ps;
+    });
+    for (const auto& [key, at] :
+         {std::pair{emu::key{0x39, false}, 8 * s}, std::pair{emu::key{0x01, false}, 60 * s}}) {
+        m.schedule_key(at, key, true);
+        m.schedule_key(at + 100 * ms, key, false);
+    }
+    EXPECT_EQ(intro::main(), 0);
+    out.end = m.now();
+    m.set_frame_sink(nullptr);
+    return out;
+}
+
+TEST(record, a_minute_of_mp4_holds_every_frame_for_the_time_it_was_shown) {
+    const shown expected = the_minute_on_this_pc();
+    const double frame_s = 1796.0 / 125'875;
+
+    const fs::path dir = scratch("minute");
+    const fs::path file = dir / "run.mp4";
+    ASSERT_EQ(std::system((std::string(BBS_INTRO_EXE) +
+                           " --headless --console screen --keys space@8s,esc@60s --record '" +
+                           file.string() + "' >/dev/null")
+                              .c_str()),
+              0);
+    EXPECT_EQ(probe(file, "-count_frames -show_entries stream=nb_read_frames"),
+              std::to_string(expected.frames));
+    const double duration = std::stod(probe(file, "-show_entries stream=duration"));
+    EXPECT_NEAR(duration, double(expected.end - expected.first) * 1e-12, frame_s);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"run.mp4"});
+    fs::remove_all(dir);
+}
+
+// A signal finishes the recording, as it finishes a GIF: the frames up to it, in place,
+// playable, and no temporary file; the status says which signal ended the run.
+TEST(record, a_signal_finishes_the_video) {
+    for (const auto& [sig, name] : {std::pair{SIGTERM, "run.mp4"}, std::pair{SIGINT, "run.mkv"}}) {
+        const fs::path dir = scratch("signal");
+        const fs::path file = dir / name;
+        const pid_t child = fork();
+        if (child == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            execl(BBS_INTRO_EXE, BBS_INTRO_EXE, "--headless", "--console", "screen", "--keys",
+                  "space@2s", "--until", "1000s", "--record", file.c_str(), nullptr);
+            _exit(127);
+        }
+        // Signal once the recording has begun to grow.
+        for (int i = 0; i < 500; ++i) {
+            bool growing = false;
+            for (const auto& e : fs::directory_iterator(dir))
+                growing |= e.is_regular_file() && e.file_size() > 100'000;
+            if (growing) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << name << " " << status;
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{name});
+        const std::string frames = probe(file, "-count_frames -show_entries stream=nb_read_frames");
+        EXPECT_GT(std::atoi(frames.c_str()), 10) << name << ": " << frames;
+        fs::remove_all(dir);
+    }
+}
+
+}  // namespace
