@@ -1,6 +1,6 @@
 // What a run writes of the monitor's picture: screenshots at given times or frames, every
-// frame as a numbered PNG, and a recording (an animated GIF or a video). It watches the machine's frames and turns
-// only the ones it needs into pixels, each at the shape asked for (shape.h).
+// frame as a numbered PNG, and a recording (an animated GIF or a video). It watches the machine's
+// frames and turns only the ones it needs into pixels, each at the shape asked for (shape.h).
 //
 // The thread that runs the machine only notes what each frame owes and hands the frame to
 // a writer thread of the capture's own (write_queue.h), which draws and writes it; a
@@ -85,7 +85,7 @@ private:
     std::vector<pending> screenshots_;
     std::string frames_dir_;
     std::string record_path_;
-    std::unique_ptr<gif_writer> gif_;  // set up front; abandoned by the writer if it fails
+    std::unique_ptr<gif_writer> gif_;      // set up front; abandoned by the writer if it fails
     std::unique_ptr<video_writer> video_;  // the same, for a video
     monitor::scale_filter video_filter_ = monitor::scale_filter::sharp;
     const monitor::font* glyphs_;

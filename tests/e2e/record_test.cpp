@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -100,35 +101,47 @@ TEST(record, a_minute_of_mp4_holds_every_frame_for_the_time_it_was_shown) {
     fs::remove_all(dir);
 }
 
-// A signal finishes the recording, as it finishes a GIF: the frames up to it, in place,
-// playable, and no temporary file; the status says which signal ended the run.
-TEST(record, a_signal_finishes_the_video) {
-    for (const auto& [sig, name] : {std::pair{SIGTERM, "run.mp4"}, std::pair{SIGINT, "run.mkv"}}) {
+// A signal finishes the recording, as it finishes a GIF: the frames up to it, in place and
+// playable, nothing else left, and the process ends as the signal would have ended it.
+// SIGKILL leaves nothing at all.
+TEST(record, a_signal_finishes_the_video_and_sigkill_leaves_nothing) {
+    const struct {
+        int sig;
+        const char* name;
+    } cases[] = {
+        {SIGTERM, "run.mp4"}, {SIGINT, "run.mkv"}, {SIGHUP, "run.webm"}, {SIGKILL, "run.mp4"}};
+    for (const auto& c : cases) {
         const fs::path dir = scratch("signal");
-        const fs::path file = dir / name;
+        const fs::path marks = scratch("marks");
+        const fs::path file = dir / c.name;
+        const fs::path mark = marks / "going.png";
+        const std::string shot = "0.5s=" + mark.string();
         const pid_t child = fork();
         if (child == 0) {
             std::freopen("/dev/null", "w", stdout);
-            execl(BBS_INTRO_EXE, BBS_INTRO_EXE, "--headless", "--console", "screen", "--keys",
-                  "space@2s", "--until", "1000s", "--record", file.c_str(), nullptr);
+            for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+            execl(BBS_INTRO_EXE, BBS_INTRO_EXE, "--headless", "--keys", "", "--until", "1000s",
+                  "--record", file.c_str(), "--screenshot", shot.c_str(), nullptr);
             _exit(127);
         }
-        // Signal once the recording has begun to grow.
-        for (int i = 0; i < 500; ++i) {
-            bool growing = false;
-            for (const auto& e : fs::directory_iterator(dir))
-                growing |= e.is_regular_file() && e.file_size() > 100'000;
-            if (growing) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(child, sig);
+        // Signal once the run is half a second in.
+        for (int i = 0; i < 400 && !fs::exists(mark); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(fs::exists(mark)) << c.name << ": the run never got going";
+        kill(child, c.sig);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << name << " " << status;
-        EXPECT_EQ(names_in(dir), std::vector<std::string>{name});
-        const std::string frames = probe(file, "-count_frames -show_entries stream=nb_read_frames");
-        EXPECT_GT(std::atoi(frames.c_str()), 10) << name << ": " << frames;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << c.name << " " << status;
+        if (c.sig == SIGKILL) {
+            EXPECT_TRUE(names_in(dir).empty()) << c.name;
+        } else {
+            EXPECT_EQ(names_in(dir), std::vector<std::string>{c.name});
+            const std::string frames =
+                probe(file, "-count_frames -show_entries stream=nb_read_frames");
+            EXPECT_GT(std::atoi(frames.c_str()), 30) << c.name << ": " << frames;
+        }
         fs::remove_all(dir);
+        fs::remove_all(marks);
     }
 }
 
