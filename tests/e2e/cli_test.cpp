@@ -235,7 +235,7 @@ TEST(cli, headless_runs_end_by_themselves) {
     } cases[] = {
         {"--keys space@1s --screenshot 2s=" + (d / "page.png").string(), "page.png"},
         {"--keys \"\" --screenshot 1s=" + (d / "scene.png").string(), "scene.png"},
-        {"--keys space@1s --console stdout", nullptr},
+        {"--keys space@1s --console stdout", nullptr},  // and the whole page printed (below)
         {"--keys \"\"", nullptr},
         {"--keys space@0.5s,esc@0.6s --record " + (d / "early-esc.gif").string(),
          "early-esc.gif"},  // Esc came before the page: nothing else can end it
@@ -245,6 +245,9 @@ TEST(cli, headless_runs_end_by_themselves) {
         EXPECT_EQ(r.status, 0) << c.args;
         if (c.made) {
             EXPECT_GT(slurp(d / c.made).size(), 100u) << c.args;
+        }
+        if (c.args.find("stdout") != std::string::npos) {
+            EXPECT_EQ(r.out.size(), 1190u) << c.args << ": ended before the page was up";
         }
     }
     fs::remove_all(d);
