@@ -60,27 +60,27 @@ std::uint32_t out_pixel(std::uint32_t v, const pixel_layout& l) {
     return packed ? v : convert(v, l);
 }
 
-// One output row from source rows a and b (b weighs wy of 256).
+// One output row from source rows a and b (b weighs wy of 256). The two rows are blended
+// first, once per source pixel that the columns use (fewer than the output pixels when
+// enlarging), into `mixed`; then one row is drawn from that.
 template <bool packed>
 void paint(const scale_axis& columns, const std::uint32_t* a, const std::uint32_t* b,
-           std::uint32_t wy, int x0, int x1, const pixel_layout& l, std::uint32_t* out) {
+           std::uint32_t wy, int x0, int x1, const pixel_layout& l, std::uint32_t* out,
+           std::vector<std::uint32_t>& mixed) {
+    if (wy != 0) {
+        const int first = columns.tap(x0).first, last = columns.tap(x1).second;
+        if (mixed.size() < std::size_t(columns.src())) mixed.resize(std::size_t(columns.src()));
+        for (int s = first; s <= last; ++s) mixed[std::size_t(s)] = blend(a[s], b[s], wy);
+        a = mixed.data();
+    }
     if (!columns.blends()) {
-        if (wy == 0) {
-            for (int x = x0; x <= x1; ++x) out[x] = out_pixel<packed>(a[columns.tap(x).first], l);
-        } else {
-            for (int x = x0; x <= x1; ++x) {
-                const std::int32_t s = columns.tap(x).first;
-                out[x] = out_pixel<packed>(blend(a[s], b[s], wy), l);
-            }
-        }
+        for (int x = x0; x <= x1; ++x) out[x] = out_pixel<packed>(a[columns.tap(x).first], l);
         return;
     }
     for (int x = x0; x <= x1; ++x) {
         const scale_tap& t = columns.tap(x);
         const auto wx = std::uint32_t(t.weight);
-        std::uint32_t v = wx ? blend(a[t.first], a[t.second], wx) : a[t.first];
-        if (wy) v = blend(v, wx ? blend(b[t.first], b[t.second], wx) : b[t.first], wy);
-        out[x] = out_pixel<packed>(v, l);
+        out[x] = out_pixel<packed>(wx ? blend(a[t.first], a[t.second], wx) : a[t.first], l);
     }
 }
 
@@ -142,9 +142,9 @@ void scaler::paint_row(const packed_image& src, int y, int x0, int x1, const pix
     const std::uint32_t* b = &src.pixels[std::size_t(ty.second) * src.width];
     const auto wy = std::uint32_t(ty.weight);
     if (layout.is_packed())
-        paint<true>(columns_, a, b, wy, x0, x1, layout, out);
+        paint<true>(columns_, a, b, wy, x0, x1, layout, out, mixed_);
     else
-        paint<false>(columns_, a, b, wy, x0, x1, layout, out);
+        paint<false>(columns_, a, b, wy, x0, x1, layout, out, mixed_);
 }
 
 void scaler::scale(const packed_image& src, std::uint32_t w, std::uint32_t h, scale_filter f,

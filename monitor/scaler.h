@@ -92,6 +92,8 @@ public:
 
 private:
     scale_axis columns_, rows_;
+    mutable std::vector<std::uint32_t>
+        mixed_;  // paint_row's two rows blended: one thread at a time
 };
 
 // The same for RGB pictures (the screenshots' kind). A picture already at w x h is copied.

@@ -78,8 +78,9 @@ with tempfile.TemporaryDirectory() as work:
     status, out = run(["--headless", "--keys", "space@1s", "--until", "0.5s"])
     check("stopped before the page: nothing echoed", out == b"")
 
-    status, out = run(["--headless", "--keys", "space@1s,esc@1000s", "--until", "20m",
-                       "--record", os.path.join(work, "run.gif")], interrupt_after=3)
+    # A screenshot far off keeps the run going, cheaply: the page is soon up.
+    status, out = run(["--headless", "--keys", "space@1s", "--until", "1440m",
+                       "--screenshot", "1439m=" + shot], interrupt_after=3)
     check("Ctrl+C: status 130", status == 130)
     check("Ctrl+C with the page up: echoed", echoed(out))
 
