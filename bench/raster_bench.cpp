@@ -14,7 +14,7 @@
 namespace {
 
 const monitor::font* console_font(benchmark::State& state) {
-    static const monitor::font_load loaded = host::load_font();
+    static const monitor::font_load loaded = host::load_default_font(host::program_dir());
     if (!loaded) {
         state.SkipWithError(loaded.error.c_str());
         return nullptr;

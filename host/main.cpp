@@ -47,7 +47,8 @@ int run(int argc, char** argv) {
         !o.headless || !o.screenshots.empty() || !o.frames_dir.empty() || !o.record_path.empty();
     std::optional<monitor::font> glyphs;
     if (needs_pixels || o.font_given) {
-        monitor::font_load loaded = host::load_font(o.font_path);
+        monitor::font_load loaded = o.font_given ? host::load_font(o.font_path)
+                                                 : host::load_default_font(host::program_dir());
         if (!loaded) return fail(loaded.error);
         glyphs = std::move(loaded.value);
     }

@@ -73,7 +73,12 @@ std::string help_of(const option_spec& o) {
             text.replace(at, mark.size(), value);
     };
     fill("@KEYS@", default_key_script);
-    fill("@FONT@", default_font_path);
+    std::string places;
+    for (const font_place& p : default_font_places) {
+        if (!places.empty()) places += ", else\n";
+        places += std::string(p.from_program_dir ? "BINDIR/" : "") + p.path + "\n(" + p.whose + ")";
+    }
+    fill("@FONTS@", places);
     return text;
 }
 

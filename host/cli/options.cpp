@@ -136,7 +136,7 @@ std::string set_font(options& o, std::string_view v) {
 
 // In the order --help lists them, each with the text --help shows before it (a group's
 // heading) and its help lines, as --help shows them in the column after the option;
-// @KEYS@ and @FONT@ stand for the default key script and font path.
+// @KEYS@ and @FONTS@ stand for the default key script and font places.
 constexpr option_spec table[] = {
     {"--headless", "", "", takes::nothing, last_wins, set_flag<&options::headless>, "\nRunning:\n",
      "run in virtual time, with no window"},
@@ -152,8 +152,10 @@ constexpr option_spec table[] = {
      "kept, each line ending in CR LF; 1,190 bytes for\n"
      "the page), and the screen stays empty as on DOS"},
     {"--font", "FILE", "", takes::value, last_wins, set_font, "",
-     "the PSF console font for text mode (default\n"
-     "@FONT@);\n"
+     "the PSF console font for text mode (default: the\n"
+     "first that is there of\n"
+     "@FONTS@;\n"
+     "BINDIR is the directory bbs-intro is in);\n"
      "only a regular file is read: a FIFO or a device,\n"
      "which might never end, is refused"},
     {"--screenshot", "WHEN=FILE.png", "", takes::value, each_counts, set_screenshot,

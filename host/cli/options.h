@@ -19,8 +19,20 @@ namespace host {
 
 inline constexpr std::string_view program_name = "bbs-intro";
 inline constexpr std::string_view default_key_script = "space@8s,esc@16s";
-// Debian's console-data package puts the VGA's own font here.
-inline constexpr const char* default_font_path = "/usr/share/consolefonts/default8x16.psf.gz";
+// Where the console font is looked for when no --font is given, the first there first: the
+// copy bbs-intro's package carries, found from the executable's own directory as the window
+// module is (so it works under any prefix), then the VGA's own font where Debian's
+// console-data package puts it. The one list of them: the loader, --help and the manual
+// take it from here.
+struct font_place {
+    bool from_program_dir;  // `path` is relative to the directory of the executable
+    const char* path;
+    const char* whose;  // for --help
+};
+inline constexpr font_place default_font_places[] = {
+    {true, "../share/bbs-intro/default8x16.psf.gz", "bbs-intro's package"},
+    {false, "/usr/share/consolefonts/default8x16.psf.gz", "console-data's"},
+};
 inline constexpr int min_scale = 1, max_scale = 16;
 
 enum class console_mode {
@@ -48,7 +60,7 @@ struct options {
     std::vector<key_press> keys;
     std::optional<time_spec> until;
     console_mode console = console_mode::screen;
-    std::string font_path{default_font_path};
+    std::string font_path;  // --font FILE; empty: the first of default_font_places
     bool font_given = false;
 
     // Output.

@@ -38,6 +38,27 @@ monitor::font_load failure(const std::string& path, const std::string& why) {
 
 }  // namespace
 
+std::string program_dir() {
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (n <= 0 || std::size_t(n) == sizeof buffer) return {};
+    const std::string exe(buffer, std::size_t(n));
+    return exe.substr(0, exe.rfind('/'));
+}
+
+monitor::font_load load_default_font(const std::string& program_dir) {
+    constexpr std::size_t places = std::size(default_font_places);
+    for (std::size_t i = 0; i < places; ++i) {
+        const font_place& p = default_font_places[i];
+        if (p.from_program_dir && program_dir.empty()) continue;
+        const std::string path = p.from_program_dir ? program_dir + "/" + p.path : p.path;
+        // The first one there, or the last one, whose error then says what to install.
+        const bool there = ::access(path.c_str(), F_OK) == 0 || errno != ENOENT;
+        if (there || i + 1 == places) return load_font(path);
+    }
+    return load_font(default_font_places[places - 1].path);
+}
+
 monitor::font_load load_font(const std::string& path) {
     // Opened without waiting (a FIFO with no writer would block the open itself), and only
     // a regular file is read: a pipe or a device may never end or never send a byte.

@@ -13,6 +13,14 @@ namespace host {
 // it. The whole file is read into memory first, at most a megabyte of it. Only a regular
 // file is read: a FIFO, a device or a directory is refused at once, since it might never
 // end or never send a byte.
-monitor::font_load load_font(const std::string& path = default_font_path);
+monitor::font_load load_font(const std::string& path);
+
+// The font when no --font is given: the first of default_font_places that is there, those
+// relative to the program found from `program_dir`. When none is, the error names the last
+// place (console-data's) and the package that puts a font there.
+monitor::font_load load_default_font(const std::string& program_dir);
+
+// The directory of the running executable, "" when the system does not say.
+std::string program_dir();
 
 }  // namespace host

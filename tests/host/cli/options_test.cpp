@@ -42,7 +42,7 @@ TEST(options, no_arguments_give_a_window_with_the_default_script) {
     EXPECT_EQ(o.keys[1].when, time_spec::at_time(16 * s));
     EXPECT_FALSE(o.until.has_value());
     EXPECT_EQ(o.console, host::console_mode::screen);
-    EXPECT_EQ(o.font_path, "/usr/share/consolefonts/default8x16.psf.gz");
+    EXPECT_TRUE(o.font_path.empty());  // the default places
     EXPECT_FALSE(o.font_given);
     EXPECT_TRUE(o.screenshots.empty());
     EXPECT_TRUE(o.frames_dir.empty());

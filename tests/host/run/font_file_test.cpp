@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ using namespace font_fixtures;
 using host_test::scratch_dir;
 
 const monitor::font& real_font() {
-    static const monitor::font_load loaded = host::load_font();
+    static const monitor::font_load loaded = host::load_default_font(host::program_dir());
     EXPECT_TRUE(loaded.ok()) << loaded.error;
     return loaded.value;
 }
@@ -53,6 +54,33 @@ TEST(FontLoad, Psf2TableDecodesUtf8AndSkipsSequences) {
         EXPECT_EQ(r.value.rows['B'][3], 0x00) << path;
         EXPECT_EQ(r.value.missing_glyphs, 255 - 4) << path;
     }
+}
+
+// Without --font: the package's copy beside the program first (found from the program's
+// directory, under any prefix), console-data's when the package has none.
+TEST(FontLoad, TheDefaultIsThePackagesCopyThenConsoleDatas) {
+    scratch_dir dir;
+    std::filesystem::create_directories(dir.path("usr/games"));
+    std::filesystem::create_directories(dir.path("usr/share/bbs-intro"));
+    bytes own = psf1_font();
+    own[4 + 'A' * 16 + 3] = 0x5A;  // a glyph no console-data font has
+    dir.write_gzip("usr/share/bbs-intro/default8x16.psf.gz", own);
+
+    const monitor::font_load packaged = host::load_default_font(dir.path("usr/games"));
+    ASSERT_TRUE(packaged.ok()) << packaged.error;
+    EXPECT_EQ(packaged.value.rows['A'][3], 0x5A);
+
+    const monitor::font_load system = host::load_default_font(dir.path("elsewhere"));
+    ASSERT_TRUE(system.ok()) << system.error;
+    EXPECT_EQ(system.value.rows['A'], real_font().rows['A']);
+    EXPECT_EQ(system.value.missing_glyphs, 0);
+
+    // A packaged copy that is there but broken says so; it is not passed over.
+    dir.write("usr/share/bbs-intro/default8x16.psf.gz", {1, 2, 3});
+    const monitor::font_load broken = host::load_default_font(dir.path("usr/games"));
+    EXPECT_FALSE(broken.ok());
+    EXPECT_NE(broken.error.find("share/bbs-intro/default8x16.psf.gz"), std::string::npos)
+        << broken.error;
 }
 
 TEST(FontLoad, MissingFileNamesThePackage) {
