@@ -118,8 +118,10 @@ close | close_vsync)
   sleep 2
   close_window
   status=0
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "still running after its window was closed"
+  # It stops at the next frame; finishing the GIF and, under the sanitizers, the leak check
+  # at exit take a few seconds more on a busy machine.
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "still running 30 s after its window was closed"
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "exit status $status after closing: $(cat "$work/err")"
   [ -s "$work/run.gif" ] || fail "no recording"
