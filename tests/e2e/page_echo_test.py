@@ -18,16 +18,42 @@ EXE = sys.argv[1]
 failures = []
 
 
-def run(args, lang="C.UTF-8", columns=80, interrupt_after=None):
+# Asks the intro's window to close, as a window manager's close button does (through
+# Debian's python3-xlib, which the system's Python has).
+CLOSE_WINDOW = """
+from Xlib import X, display, protocol
+d = display.Display()
+atom = d.intern_atom
+def windows(w):
+    yield w
+    for c in w.query_tree().children:
+        yield from windows(c)
+for w in windows(d.screen().root):
+    if 'JOVRE' in (w.get_wm_name() or ''):
+        w.send_event(protocol.event.ClientMessage(window=w, client_type=atom('WM_PROTOCOLS'),
+            data=(32, [atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0])))
+d.flush()
+"""
+
+
+def close_window(display):
+    subprocess.run(["/usr/bin/python3", "-c", CLOSE_WINDOW], check=True,
+                   env=dict(os.environ, DISPLAY=display))
+
+
+def run(args, lang="C.UTF-8", columns=80, interrupt_after=None, env_extra=None, then=None):
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
-    env = dict(os.environ, LC_ALL=lang)
+    env = dict(os.environ, LC_ALL=lang, **(env_extra or {}))
     p = subprocess.Popen([EXE] + args, stdin=subprocess.DEVNULL, stdout=slave,
                          stderr=subprocess.DEVNULL, env=env)
     os.close(slave)
     if interrupt_after:
         time.sleep(interrupt_after)
-        p.send_signal(signal.SIGINT)
+        if then:
+            then()
+        else:
+            p.send_signal(signal.SIGINT)
     out = b""
     while True:
         try:
@@ -83,5 +109,22 @@ with tempfile.TemporaryDirectory() as work:
                        "--screenshot", "1439m=" + shot], interrupt_after=3)
     check("Ctrl+C: status 130", status == 130)
     check("Ctrl+C with the page up: echoed", echoed(out))
+
+    # The window, closed once the page is up, on an X server of the test's own.
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(w)
+    display = ":" + os.read(r, 64).decode().strip()
+    os.close(r)
+    try:
+        status, out = run(["--keys", "space@0.3s"], env_extra={"DISPLAY": display},
+                          interrupt_after=3, then=lambda: close_window(display))
+        check("closing the window: status 0", status == 0)
+        check("closing the window with the page up: echoed", echoed(out))
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
 
 sys.exit(1 if failures else 0)

@@ -13,6 +13,8 @@
 #                  the screen's height at 4:3, centred, black bars at the sides; F11 gives
 #                  the window back at its own size, and F11 again covers the screen again
 #   fullscreen_wm  the same under a window manager (openbox)
+#   size     on a 1366x768 screen the window opens at 960x720, the largest 4:3 that fits,
+#            and --scale 2 (1280x960) opens there too, saying so in one line
 #   f12      F12 saves one screenshot in --screenshot-dir at --shape and names it in one
 #            line on stderr; the PC never sees the key
 set -euo pipefail
@@ -204,6 +206,24 @@ PY
   kill -0 "$pid" || fail "the run ended: $(cat "$work/err")"
   close_window
   wait "$pid" || fail "exit status $?: $(cat "$work/err")"
+  ;;
+size)
+  start_xvfb "$work" 1366x768x24
+  for scale in "" 2; do
+    "$exe" ${scale:+--scale $scale} --no-page-echo >/dev/null 2>"$work/err" &
+    pid=$!
+    wait_window
+    geometry=$(xdotool search --name JOVRE getwindowgeometry | awk '/Geometry/ {print $2}')
+    close_window
+    wait "$pid" || fail "exit status $?: $(cat "$work/err")"
+    [ "$geometry" = "960x720" ] || fail "--scale '$scale': a window of $geometry, not 960x720"
+    if [ -z "$scale" ]; then
+      [ ! -s "$work/err" ] || fail "said: $(cat "$work/err")"
+    else
+      [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q -- "--scale 2 (1280 x 960) does not fit" "$work/err" ||
+        fail "--scale 2 said: $(cat "$work/err")"
+    fi
+  done
   ;;
 f12)
   start_display
