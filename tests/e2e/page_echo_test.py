@@ -20,7 +20,10 @@ failures = []
 
 # Asks the intro's window to close, as a window manager's close button does (through
 # Debian's python3-xlib, which the system's Python has).
+# It waits for the window to appear, then for the page to be up in it (2.5 s: the key is at
+# 0.3 s and the window keeps real time).
 CLOSE_WINDOW = """
+import time
 from Xlib import X, display, protocol
 d = display.Display()
 atom = d.intern_atom
@@ -28,10 +31,16 @@ def windows(w):
     yield w
     for c in w.query_tree().children:
         yield from windows(c)
-for w in windows(d.screen().root):
-    if 'JOVRE' in (w.get_wm_name() or ''):
-        w.send_event(protocol.event.ClientMessage(window=w, client_type=atom('WM_PROTOCOLS'),
-            data=(32, [atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0])))
+def intro():
+    return [w for w in windows(d.screen().root) if 'JOVRE' in (w.get_wm_name() or '')]
+for _ in range(400):
+    if intro():
+        break
+    time.sleep(0.05)
+time.sleep(2.5)
+for w in intro():
+    w.send_event(protocol.event.ClientMessage(window=w, client_type=atom('WM_PROTOCOLS'),
+        data=(32, [atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0])))
 d.flush()
 """
 
@@ -72,10 +81,10 @@ def run(args, lang="C.UTF-8", columns=80, interrupt_after=None, env_extra=None, 
     return status, out.replace(b"\r\n", b"\n")
 
 
-def check(what, condition):
+def check(what, condition, out=b""):
     if not condition:
         failures.append(what)
-        print("FAIL:", what)
+        print("FAIL:", what, out[-300:])
 
 
 def echoed(out):
@@ -107,8 +116,8 @@ with tempfile.TemporaryDirectory() as work:
     # A screenshot far off keeps the run going, cheaply: the page is soon up.
     status, out = run(["--headless", "--keys", "space@1s", "--until", "1440m",
                        "--screenshot", "1439m=" + shot], interrupt_after=3)
-    check("Ctrl+C: status 130", status == 130)
-    check("Ctrl+C with the page up: echoed", echoed(out))
+    check("Ctrl+C: status 130", status == 130, str(status).encode())
+    check("Ctrl+C with the page up: echoed", echoed(out), out)
 
     # The window, closed once the page is up, on an X server of the test's own.
     r, w = os.pipe()
@@ -120,9 +129,9 @@ with tempfile.TemporaryDirectory() as work:
     os.close(r)
     try:
         status, out = run(["--keys", "space@0.3s"], env_extra={"DISPLAY": display},
-                          interrupt_after=3, then=lambda: close_window(display))
-        check("closing the window: status 0", status == 0)
-        check("closing the window with the page up: echoed", echoed(out))
+                          interrupt_after=0.1, then=lambda: close_window(display))
+        check("closing the window: status 0", status == 0, str(status).encode())
+        check("closing the window with the page up: echoed", echoed(out), out)
     finally:
         xvfb.terminate()
         xvfb.wait()
