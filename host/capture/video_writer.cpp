@@ -110,7 +110,6 @@ struct video_writer::state {
     emu::picoseconds first_at = 0;
     std::int64_t held_pts = 0;
     std::map<std::int64_t, std::int64_t> duration_of;  // pts -> ticks, until its packet is out
-    std::uint64_t frames = 0;
     std::string path;
     std::string reason;  // what went wrong first, and the line that names the file
     std::string error;
@@ -205,7 +204,6 @@ bool video_writer::state::convert(const monitor::image& in, AVFrame* out) {
 bool video_writer::state::encode(AVFrame* frame) {
     if (const int e = avcodec_send_frame(encoder, frame); e < 0)
         return fail("cannot encode a video frame", e);
-    if (frame) ++frames;
     return write_packets();
 }
 
@@ -256,13 +254,6 @@ video_writer::video_writer() = default;
 video_writer::~video_writer() { abandon(); }
 
 bool video_writer::recording() const { return s_ && s_->muxer; }
-
-const std::string& video_writer::temp_path() const {
-    static const std::string none;
-    return s_ ? s_->file.temp_path() : none;
-}
-
-std::uint64_t video_writer::frames_encoded() const { return s_ ? s_->frames : 0; }
 
 bool video_writer::has_frame() const { return s_ && s_->have_held; }
 

@@ -66,9 +66,6 @@ public:
     void abandon();
 
     bool recording() const;
-    const std::string& temp_path() const;
-    // Frames given to the encoder so far (every frame added, once the next one arrives).
-    std::uint64_t frames_encoded() const;
     // Whether a frame has been added since open().
     bool has_frame() const;
     // The first error ("" while all is well): one line naming the path.
