@@ -81,6 +81,32 @@ def run(args, lang="C.UTF-8", columns=80, interrupt_after=None, env_extra=None, 
     return status, out.replace(b"\r\n", b"\n")
 
 
+def start_xvfb():
+    """An X server of the test's own: Xvfb picks a free display and names it once it takes
+    connections. Tried again when it does not come up (another server took the number)."""
+    for _ in range(3):
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        named = b""
+        while not named.endswith(b"\n"):
+            chunk = os.read(r, 64)
+            if not chunk:
+                break
+            named += chunk
+        os.close(r)
+        display = ":" + named.decode().strip()
+        if named.strip() and subprocess.run(["xdpyinfo", "-display", display],
+                                            stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL).returncode == 0:
+            return xvfb, display
+        xvfb.terminate()
+        xvfb.wait()
+    sys.exit("FAIL: Xvfb did not come up")
+
+
 def check(what, condition, out=b""):
     if not condition:
         failures.append(what)
@@ -120,13 +146,7 @@ with tempfile.TemporaryDirectory() as work:
     check("Ctrl+C with the page up: echoed", echoed(out), out)
 
     # The window, closed once the page is up, on an X server of the test's own.
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(w)
-    display = ":" + os.read(r, 64).decode().strip()
-    os.close(r)
+    xvfb, display = start_xvfb()
     try:
         status, out = run(["--keys", "space@0.3s"], env_extra={"DISPLAY": display},
                           interrupt_after=0.1, then=lambda: close_window(display))
