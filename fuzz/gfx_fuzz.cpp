@@ -39,7 +39,7 @@ using pc::ports::input_status_1;
 constexpr std::uint8_t vertical_retrace = pc::ports::status_retrace;
 // Synced shows cost up to a frame of virtual time each; the machine starts again long
 // before its clock could come near its limits.
-constexpr emu::picoseconds clock_restart = 3600 * emu::timing::ps_per_s;
+constexpr emu::picoseconds clock_restart = 3600 * emu::timing::second;
 
 fuzz::shadow_memory shadow;
 std::uint16_t target;  // the model's idea of gfx::draw_target

@@ -32,8 +32,8 @@ using fuzz::note;
 
 namespace {
 
-using emu::timing::ps_per_ms;
-constexpr emu::picoseconds ps_per_cs = 10 * ps_per_ms;
+constexpr emu::picoseconds ms = std::chrono::milliseconds(1);
+constexpr emu::picoseconds centisecond = 10 * ms;
 using picture = std::vector<std::uint32_t>;  // 0xRRGGBB, rows from the top
 
 const std::string& target() {
@@ -132,10 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<shown> want;
     const picture* pending = nullptr;
     std::int64_t pending_start = 0;
-    emu::picoseconds at = 0;
+    emu::picoseconds at{};
     monitor::image previous;
-    static constexpr emu::picoseconds units[4] = {ps_per_ms, ps_per_cs, 1000 * ps_per_ms,
-                                                  100'000 * ps_per_ms};
+    static constexpr emu::picoseconds units[4] = {ms, centisecond, 1000 * ms, 100'000 * ms};
     for (int i = 0; i < frames; ++i) {
         const std::uint8_t shape = in.u8();
         const std::uint32_t fw = 1 + in.u8() % 64, fh = 1 + in.u8() % 48;
@@ -146,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const monitor::image f = (shape & 4) && i > 0 ? previous  // a repeat
                                                       : make_frame(fw, fh, colours, seed);
         previous = f;
-        note("frame %d at %lld ps: %ux%u, %u colours, seed %u", i, (long long)at, f.width, f.height,
-             colours, seed);
+        note("frame %d at %lld ps: %ux%u, %u colours, seed %u", i, (long long)at.count(), f.width,
+             f.height, colours, seed);
         w.add_frame(f, at);
 
         pictures.push_back(scaled(f, o.width, o.height));
@@ -157,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         if (*incoming == *pending) continue;
-        const std::int64_t boundary = (at + ps_per_cs / 2) / ps_per_cs;
+        const std::int64_t boundary = (at + centisecond / 2) / centisecond;
         if (boundary - pending_start >= o.min_delay_cs) {
             expect(want, pending, boundary - pending_start);
             pending_start = boundary;
@@ -166,9 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint16_t tail = in.u16();
     const emu::picoseconds end = at + (tail % 1000) * units[in.u8() & 3];
-    note("end at %lld ps", (long long)end);
+    note("end at %lld ps", (long long)end.count());
     expect(want, pending,
-           std::max<std::int64_t>((end + ps_per_cs / 2) / ps_per_cs - pending_start, 1));
+           std::max<std::int64_t>((end + centisecond / 2) / centisecond - pending_start, 1));
     if (const std::string e = w.finish(end); !e.empty()) fail("finish: %s", e.c_str());
 
     const std::vector<std::uint8_t> file = take_file(target());

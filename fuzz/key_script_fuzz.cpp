@@ -42,12 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (name.empty())
             fail("a press of key %02Xh (extended %d), which has no name", p.key.code,
                  p.key.extended);
-        const std::int64_t limit =
-            p.when.kind == host::time_spec::time ? host::max_time_ps : host::max_frame;
-        if (p.when.value < 0 || p.when.value > limit)
-            fail("a press at %lld, outside 0..%lld", (long long)p.when.value, (long long)limit);
-        if (p.hold_ps <= 0 || p.hold_ps > host::max_time_ps)
-            fail("a hold of %lld ps", (long long)p.hold_ps);
+        // Picoseconds or a frame number, as a number to print and compare with its limit.
+        const std::int64_t at = p.when.time() ? p.when.time()->count() : *p.when.frame();
+        const std::int64_t limit = p.when.time() ? host::max_time_ps.count() : host::max_frame;
+        if (at < 0 || at > limit)
+            fail("a press at %lld, outside 0..%lld", (long long)at, (long long)limit);
+        if (p.hold_ps <= emu::picoseconds{} || p.hold_ps > host::max_time_ps)
+            fail("a hold of %lld ps", (long long)p.hold_ps.count());
         if (!written.empty()) written += ",";
         written += std::string(name) + "@" + host::to_string(p.when) + "+" +
                    host::to_string(host::time_spec::at_time(p.hold_ps));

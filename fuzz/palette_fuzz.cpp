@@ -33,10 +33,10 @@ constexpr std::uint32_t segment_bytes = 0x10000;
 constexpr std::uint32_t video_start = 0xA0000, video_bytes = 0x20000;
 constexpr int max_calls = 16;
 constexpr int max_fades = 4;  // 32 loads each: the slow calls
-constexpr emu::picoseconds clock_restart = 3600 * emu::timing::ps_per_s;
+constexpr emu::picoseconds clock_restart = 3600 * emu::timing::second;
 // One display frame of mode 13h, and what a load may cost after its retrace.
 constexpr emu::picoseconds frame_ps = emu::timing::mode_13h.frame_period();
-constexpr emu::picoseconds slack_ps = 2 * emu::timing::ps_per_ms;
+constexpr emu::picoseconds slack_ps = std::chrono::milliseconds(2);
 
 fuzz::shadow_memory shadow;
 std::uint8_t dac[768];  // the model's DAC
@@ -116,11 +116,11 @@ FUZZ_MODEL void check_dac(const char* call) {
 
 // `waits` retraces: the last one begins after (waits - 1) frames and within `waits`.
 void check_time(const char* call, emu::picoseconds spent, int waits) {
-    const emu::picoseconds low = waits > 0 ? (waits - 1) * frame_ps : 0;
+    const emu::picoseconds low = waits > 0 ? (waits - 1) * frame_ps : emu::picoseconds{};
     const emu::picoseconds high = waits * frame_ps + slack_ps;
     if (spent < low || spent > high)
-        fail("%s took %lld ps, expected %d retrace waits (%lld to %lld ps)", call, (long long)spent,
-             waits, (long long)low, (long long)high);
+        fail("%s took %lld ps, expected %d retrace waits (%lld to %lld ps)", call,
+             (long long)spent.count(), waits, (long long)low.count(), (long long)high.count());
 }
 
 void start_machine() {
@@ -246,8 +246,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const emu::picoseconds spent = m.now() - t0;
         if (op == 10) {
-            if (spent < 30 * 15 * emu::timing::ps_per_ms)
-                fail("fade_to_white took only %lld ps", (long long)spent);
+            if (spent < 30 * std::chrono::milliseconds(15))
+                fail("fade_to_white took only %lld ps", (long long)spent.count());
         } else {
             check_time("the last call", spent, waits);
         }

@@ -23,20 +23,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!length.ok() && length.error.find("bad duration") != 0)
         fail("duration error \"%s\" does not say what it is", length.error.c_str());
 
-    const bool as_time = when.ok() && when.value.kind == host::time_spec::time;
+    const bool as_time = when.ok() && when.value.time();
     if (length.ok() != as_time)
         fail("parse_duration %s what parse_time_spec %s as a time",
              length.ok() ? "accepts" : "refuses", as_time ? "accepts" : "refuses");
-    if (length.ok() && length.value != when.value.value)
-        fail("duration %lld ps, time %lld ps", (long long)length.value,
-             (long long)when.value.value);
+    if (length.ok() && length.value != *when.value.time())
+        fail("duration %lld ps, time %lld ps", (long long)length.value.count(),
+             (long long)when.value.time()->count());
     if (!when.ok()) return 0;
 
     const host::time_spec t = when.value;
-    const std::int64_t limit =
-        t.kind == host::time_spec::time ? host::max_time_ps : host::max_frame;
-    if (t.value < 0 || t.value > limit)
-        fail("accepted %lld, outside 0..%lld", (long long)t.value, (long long)limit);
+    // Picoseconds or a frame number, as a number to print and compare with its limit.
+    const auto number = [](const host::time_spec& s) {
+        return s.time() ? s.time()->count() : *s.frame();
+    };
+    const std::int64_t limit = t.time() ? host::max_time_ps.count() : host::max_frame;
+    if (number(t) < 0 || number(t) > limit)
+        fail("accepted %lld, outside 0..%lld", (long long)number(t), (long long)limit);
 
     const std::string written = host::to_string(t);
     const auto again = host::parse_time_spec(written);
@@ -44,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("to_string wrote \"%s\", which does not parse: %s", written.c_str(),
              again.error.c_str());
     if (!(again.value == t))
-        fail("\"%s\" reads back as %lld, not %lld", written.c_str(), (long long)again.value.value,
-             (long long)t.value);
+        fail("\"%s\" reads back as %lld, not %lld", written.c_str(), (long long)number(again.value),
+             (long long)number(t));
     if (host::to_string(again.value) != written)
         fail("\"%s\" is written differently the second time", written.c_str());
     return 0;

@@ -63,8 +63,8 @@ int run(int argc, char** argv) {
     }
     // Stopped at --until: that is the moment (the clock may be a port access past it).
     const host::run_end how = host::how_run_ended();
-    const bool at_until = how == host::run_end::until && o.until->kind == host::time_spec::time;
-    const emu::picoseconds end = at_until ? o.until->value : emu::the_machine().now();
+    const emu::picoseconds* until = how == host::run_end::until ? o.until->time() : nullptr;
+    const emu::picoseconds end = until ? *until : emu::the_machine().now();
     const host::run_report r = host::report_run(out.finish(end), how, end, status);
     std::fputs(r.lines.c_str(), stderr);
     return r.status;

@@ -88,9 +88,9 @@ std::optional<std::string> url_param(const char* name) {
 enum class verdict { show, show_and_halt, halt };
 verdict at_stop(const std::optional<host::time_spec>& stop, const emu::frame& f, bool shown_any) {
     if (!stop) return verdict::show;
-    if (stop->kind == host::time_spec::frame)
-        return f.number >= std::uint64_t(stop->value) ? verdict::show_and_halt : verdict::show;
-    if (stop->value >= f.retrace_ps) return verdict::show;
+    if (const std::int64_t* number = stop->frame())
+        return f.number >= std::uint64_t(*number) ? verdict::show_and_halt : verdict::show;
+    if (*stop->time() >= f.retrace_ps) return verdict::show;
     return shown_any ? verdict::halt : verdict::show_and_halt;
 }
 
@@ -186,11 +186,11 @@ int main() {
     m.reset();
     m.set_console(emu::console_target::screen);  // DOS's console: the page stays on screen
     for (const host::key_press& k : run->options.keys) {
-        if (k.when.kind == host::time_spec::time) {
-            m.schedule_key(k.when.value, k.key, true);
-            m.schedule_key(k.when.value + k.hold_ps, k.key, false);
+        if (const emu::picoseconds* at = k.when.time()) {
+            m.schedule_key(*at, k.key, true);
+            m.schedule_key(*at + k.hold_ps, k.key, false);
         } else {
-            m.schedule_key_at_frame(std::uint64_t(k.when.value), k.key, k.hold_ps);
+            m.schedule_key_at_frame(std::uint64_t(*k.when.frame()), k.key, k.hold_ps);
         }
     }
     m.set_frame_sink([](const emu::frame& f) { run->on_frame(f); });
@@ -202,13 +202,13 @@ int main() {
 
     // DOS is back and the page stays on the monitor: a frame or two more, so that the canvas
     // shows how the program left it, and on to a stop that is still ahead (the sink halts).
-    constexpr emu::picoseconds a_while = 30 * emu::timing::ps_per_ms;
+    constexpr emu::picoseconds a_while = std::chrono::milliseconds(30);
     const std::optional<host::time_spec>& stop = run->options.stop;
-    if (stop && stop->kind == host::time_spec::frame) {
+    if (stop && stop->frame()) {
         for (;;) m.idle_until(m.now() + a_while);
     }
     emu::picoseconds until = m.now() + a_while;
-    if (stop && stop->value + a_while > until) until = stop->value + a_while;
+    if (stop && *stop->time() + a_while > until) until = *stop->time() + a_while;
     m.idle_until(until);
     return status;
 }

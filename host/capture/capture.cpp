@@ -70,9 +70,9 @@ bool capture::complete() const {
 
 emu::picoseconds capture::last_requested_time() const {
     std::lock_guard<std::mutex> hold(entry_);
-    emu::picoseconds t = 0;
+    emu::picoseconds t{};
     for (const auto& s : screenshots_)
-        if (s.when.kind == time_spec::time) t = std::max(t, emu::picoseconds(s.when.value));
+        if (const emu::picoseconds* at = s.when.time()) t = std::max(t, *at);
     return t;
 }
 
@@ -85,10 +85,11 @@ void capture::on_frame(const emu::frame& f) {
     job now{frame, {}, !frames_dir_.empty(), gif_ || video_};
     job before{last_ ? last_ : frame, {}, false, false};
     for (auto it = screenshots_.begin(); it != screenshots_.end();) {
-        const bool by_time = it->when.kind == time_spec::time;
-        if (by_time && it->when.value < f.retrace_ps) {
+        const emu::picoseconds* at = it->when.time();
+        const std::int64_t* number = it->when.frame();
+        if (at && *at < f.retrace_ps) {
             before.screenshots.push_back(it->path);
-        } else if (!by_time && std::uint64_t(it->when.value) == f.number) {
+        } else if (number && std::uint64_t(*number) == f.number) {
             now.screenshots.push_back(it->path);
         } else {
             ++it;
@@ -177,7 +178,8 @@ capture::outcome capture::finish(emu::picoseconds end) {
     if (queue_) queue_->drain();
     // Due by the end and not yet taken: the last frame is still on the screen.
     for (const pending& s : screenshots_) {
-        const bool due = s.when.kind == time_spec::time && s.when.value <= end;
+        const emu::picoseconds* at = s.when.time();
+        const bool due = at && *at <= end;
         if (due && last_)
             write_screenshot(*last_, s.path);
         else

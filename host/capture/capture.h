@@ -94,7 +94,7 @@ private:
     // On the machine's thread (and finish()), under `entry_`.
     mutable std::mutex entry_;
     std::shared_ptr<const emu::frame> last_;  // the latest frame, while screenshots wait
-    emu::picoseconds last_retrace_ps_ = 0;
+    emu::picoseconds last_retrace_ps_{};
     bool finished_ = false;
 
     // On the writer thread (and finish(), once it has drained the queue).

@@ -4,16 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "monitor/scaler.h"
-#include "platform/emulated/timing.h"
 
 namespace host {
 namespace {
 
-constexpr emu::picoseconds ps_per_cs = 10 * emu::timing::ps_per_ms;
+constexpr emu::picoseconds centisecond = std::chrono::milliseconds(10);
 constexpr std::int64_t max_delay_cs = 0xFFFF;
 constexpr int global_table_size = 256;
 // "GIF89a" and the logical screen descriptor come before the global colour table.
@@ -131,8 +131,8 @@ void gif_writer::scale_into(const monitor::image& frame, picture& out) {
 }
 
 std::int64_t gif_writer::centiseconds(emu::picoseconds at) const {
-    const emu::picoseconds t = std::max<emu::picoseconds>(at - first_at_, 0);
-    return (t + ps_per_cs / 2) / ps_per_cs;
+    const emu::picoseconds t = std::max(at - first_at_, emu::picoseconds{});
+    return (t + centisecond / 2) / centisecond;
 }
 
 void gif_writer::add_frame(const monitor::image& frame, emu::picoseconds at) {

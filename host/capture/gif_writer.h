@@ -108,7 +108,7 @@ private:
     picture pending_;   // the latest frame, not yet written
     picture incoming_;  // scratch for the frame being added
     bool shown_valid_ = false, have_pending_ = false;
-    emu::picoseconds first_at_ = 0;
+    emu::picoseconds first_at_{};
     std::int64_t pending_start_cs_ = 0;
 
     std::uint32_t global_[256] = {};

@@ -42,7 +42,8 @@ parsed<key_press> read_entry(std::string_view entry) {
     if (!hold.empty()) {
         auto h = parse_duration(hold);
         if (!h) return {{}, "hold: " + h.error};
-        if (h.value == 0) return {{}, "a hold of 0 releases the key as it is pressed"};
+        if (h.value == emu::picoseconds{})
+            return {{}, "a hold of 0 releases the key as it is pressed"};
         press.hold_ps = h.value;
     }
     return {press, {}};

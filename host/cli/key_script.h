@@ -11,6 +11,7 @@
 // presses nothing.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,7 @@
 
 namespace host {
 
-inline constexpr emu::picoseconds default_hold_ps = 100 * emu::timing::ps_per_ms;
+inline constexpr emu::picoseconds default_hold_ps = std::chrono::milliseconds(100);
 
 struct key_press {
     emu::key key;

@@ -3,44 +3,43 @@
 #include "host/cli/time_spec.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/emulated/timing.h"
 
 namespace host {
 
-namespace timing = emu::timing;
-
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The number part of "<digits>[.<digits>]" in units of `unit_ps`, or a reason it is not one.
+// The number part of "<digits>[.<digits>]" in units of `unit`, or a reason it is not one.
 // Each decimal is exact while the unit still divides by ten there.
-parsed<emu::picoseconds> read_decimal(std::string_view digits, emu::picoseconds unit_ps) {
+parsed<emu::picoseconds> read_decimal(std::string_view digits, emu::picoseconds unit) {
     const std::size_t point = digits.find('.');
     const std::string_view whole = digits.substr(0, point);
     const std::string_view fraction =
         point == std::string_view::npos ? std::string_view{} : digits.substr(point + 1);
     if (whole.empty() || (point != std::string_view::npos && fraction.empty()))
-        return {0, "expected digits on both sides of the point"};
+        return {{}, "expected digits on both sides of the point"};
 
-    const emu::picoseconds whole_limit = max_time_ps / unit_ps;
-    emu::picoseconds units = 0;
+    const std::int64_t whole_limit = max_time_ps / unit;
+    std::int64_t units = 0;
     for (char c : whole) {
         units = units * 10 + (c - '0');
-        if (units > whole_limit) return {0, "more than 24 hours"};
+        if (units > whole_limit) return {{}, "more than 24 hours"};
     }
-    if (fraction.find('.') != std::string_view::npos) return {0, "more than one point"};
-    emu::picoseconds part = 0, step = unit_ps;  // step: what 1 in the last decimal is worth
+    if (fraction.find('.') != std::string_view::npos) return {{}, "more than one point"};
+    std::int64_t decimals = 0;
+    emu::picoseconds step = unit;  // what 1 in the last decimal is worth
     for (char c : fraction) {
-        if (step % 10 != 0) return {0, "finer than a picosecond"};
+        if (step.count() % 10 != 0) return {{}, "finer than a picosecond"};
         step /= 10;
-        part = part * 10 + (c - '0');
+        decimals = decimals * 10 + (c - '0');
     }
-    part *= step;
 
-    const emu::picoseconds total = units * unit_ps + part;
-    if (total > max_time_ps) return {0, "more than 24 hours"};
+    const emu::picoseconds total = units * unit + decimals * step;
+    if (total > max_time_ps) return {{}, "more than 24 hours"};
     return {total, {}};
 }
 
@@ -75,16 +74,16 @@ parsed<time_spec> read_moment(std::string_view text, bool frames_allowed) {
                 frames_allowed ? "no unit (m, s, ms, or f before a frame number)"
                                : "no unit (m, s or ms)"};
 
-    emu::picoseconds unit_ps = 0;
+    emu::picoseconds unit_length{};
     if (unit == "m")
-        unit_ps = 60 * timing::ps_per_s;
+        unit_length = std::chrono::minutes(1);
     else if (unit == "s")
-        unit_ps = timing::ps_per_s;
+        unit_length = std::chrono::seconds(1);
     else if (unit == "ms")
-        unit_ps = timing::ps_per_ms;
+        unit_length = std::chrono::milliseconds(1);
     else
         return {{}, "unknown unit \"" + std::string(unit) + "\" (m, s or ms)"};
-    auto ps = read_decimal(number, unit_ps);
+    auto ps = read_decimal(number, unit_length);
     if (!ps) return {{}, ps.error};
     return {time_spec::at_time(ps.value), {}};
 }
@@ -116,15 +115,16 @@ parsed<time_spec> parse_time_spec(std::string_view text) {
 
 parsed<emu::picoseconds> parse_duration(std::string_view text) {
     auto r = read_moment(text, false);
-    if (!r) return {0, "bad duration " + in_quotes(text) + ": " + r.error};
-    return {r.value.value, {}};
+    if (!r) return {{}, "bad duration " + in_quotes(text) + ": " + r.error};
+    return {*r.value.time(), {}};  // without frames, always a time
 }
 
 std::string to_string(const time_spec& when) {
-    if (when.kind == time_spec::frame) return "f" + std::to_string(when.value);
-    if (when.value == 0 || when.value >= timing::ps_per_s)
-        return decimal_text(when.value, 12) + "s";
-    return decimal_text(when.value, 9) + "ms";
+    if (const std::int64_t* number = when.frame()) return "f" + std::to_string(*number);
+    const emu::picoseconds t = *when.time();
+    if (t == emu::picoseconds{} || t >= std::chrono::seconds(1))
+        return decimal_text(t.count(), 12) + "s";
+    return decimal_text(t.count(), 9) + "ms";
 }
 
 }  // namespace host

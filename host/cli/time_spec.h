@@ -7,9 +7,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/emulated/frame.h"
 #include "platform/emulated/timing.h"
@@ -27,19 +29,26 @@ struct parsed {
     explicit operator bool() const { return ok(); }
 };
 
+// A time or a display frame number, of two types: a frame number is a count, and it is
+// never read as a time (or added to one) without the frame period of a mode.
 struct time_spec {
-    enum kind_t { time, frame };
-    kind_t kind = time;
-    std::int64_t value = 0;  // picoseconds for `time`, a display frame number for `frame`
+    std::variant<emu::picoseconds, std::int64_t> moment;
 
-    static constexpr time_spec at_time(emu::picoseconds ps) { return {time, ps}; }
-    static constexpr time_spec at_frame(std::int64_t number) { return {frame, number}; }
+    static constexpr time_spec at_time(emu::picoseconds t) {
+        return {decltype(moment)(std::in_place_index<0>, t)};
+    }
+    static constexpr time_spec at_frame(std::int64_t number) {
+        return {decltype(moment)(std::in_place_index<1>, number)};
+    }
+    // The time, or nullptr for a frame; the frame number, or nullptr for a time.
+    constexpr const emu::picoseconds* time() const { return std::get_if<0>(&moment); }
+    constexpr const std::int64_t* frame() const { return std::get_if<1>(&moment); }
     friend bool operator==(const time_spec&, const time_spec&) = default;
 };
 
 // The longest time accepted, and as many display frames as the faster of the two modes
 // shows in that time.
-inline constexpr emu::picoseconds max_time_ps = 24 * 3600 * emu::timing::ps_per_s;
+inline constexpr emu::picoseconds max_time_ps = std::chrono::hours(24);
 inline constexpr std::int64_t max_frame = std::max(emu::timing::mode_13h.frames_in(max_time_ps),
                                                    emu::timing::mode_03h.frames_in(max_time_ps));
 

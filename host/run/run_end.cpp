@@ -40,7 +40,8 @@ const char* signal_name(int signal) {
 
 std::string seconds(emu::picoseconds t) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f s", double(t) / double(emu::timing::ps_per_s));
+    std::snprintf(text, sizeof text, "%.2f s",
+                  double(t.count()) / double(emu::timing::second.count()));
     return text;
 }
 

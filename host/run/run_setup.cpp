@@ -30,11 +30,11 @@ constexpr picoseconds look_period = timing::mode_03h.frame_period();
 
 void schedule_keys(emu::machine& m, const std::vector<key_press>& keys) {
     for (const key_press& k : keys) {
-        if (k.when.kind == time_spec::time) {
-            m.schedule_key(k.when.value, k.key, true);
-            m.schedule_key(k.when.value + k.hold_ps, k.key, false);
+        if (const picoseconds* at = k.when.time()) {
+            m.schedule_key(*at, k.key, true);
+            m.schedule_key(*at + k.hold_ps, k.key, false);
         } else {
-            m.schedule_key_at_frame(std::uint64_t(k.when.value), k.key, k.hold_ps);
+            m.schedule_key_at_frame(std::uint64_t(*k.when.frame()), k.key, k.hold_ps);
         }
     }
 }
@@ -47,7 +47,8 @@ enum class program_state { moving_on, stuck_in_graphics, on_the_page };
 
 program_state where(const emu::machine& m) {
     if (m.video_mode() == 0x03)
-        return m.last_console_write() >= 0 && m.now() - m.last_console_write() >= look_period
+        return m.last_console_write() >= picoseconds{} &&
+                       m.now() - m.last_console_write() >= look_period
                    ? program_state::on_the_page
                    : program_state::moving_on;
     return m.keystrokes_waiting() == 0 && m.keyboard_idle() ? program_state::stuck_in_graphics
@@ -79,7 +80,7 @@ class watch {
 public:
     watch(emu::machine& m, const capture& out, picoseconds until, bool until_done, bool until_given)
         : m_(m), out_(out), until_(until), until_done_(until_done), until_given_(until_given) {}
-    ~watch() { m_.set_deadline(emu::picoseconds(INT64_MAX), {}); }
+    ~watch() { m_.set_deadline(picoseconds::max(), {}); }
     void arm() {
         const picoseconds next = (m_.now() / look_period + 1) * look_period;
         m_.set_deadline(next < until_ ? next : until_, [this] { look(); });
@@ -111,10 +112,11 @@ bool show_what_is_left(const options& o, const capture& out) {
     emu::machine& m = emu::the_machine();
     picoseconds to = m.now();
     const picoseconds wanted = out.last_requested_time();
-    constexpr picoseconds a_frame_more = 20 * timing::ps_per_ms;
+    constexpr picoseconds a_frame_more = std::chrono::milliseconds(20);
     static_assert(a_frame_more > timing::mode_13h.frame_period());
     if (wanted > to) to = wanted + a_frame_more;
-    if (o.until && o.until->kind == time_spec::time && o.until->value > to) to = o.until->value;
+    if (const picoseconds* until = o.until ? o.until->time() : nullptr; until && *until > to)
+        to = *until;
     return to <= m.now() || m.idle_until(to);
 }
 
@@ -135,13 +137,13 @@ run_result run_intro(const options& o, run_kind kind, capture& out, const frame_
     ended = run_end::program_returned;
     catch_stop_signals();
 
-    const bool until_frame = o.until && o.until->kind == time_spec::frame;
-    const picoseconds until =
-        o.until && !until_frame ? o.until->value : emu::picoseconds(INT64_MAX);
+    const std::int64_t* until_frame = o.until ? o.until->frame() : nullptr;
+    const picoseconds* until_time = o.until ? o.until->time() : nullptr;
+    const picoseconds until = until_time ? *until_time : picoseconds::max();
     watch looks(m, out, until, headless, o.until.has_value());
     looks.arm();
     if (out.wanted() || until_frame || hook) {
-        const std::uint64_t last = until_frame ? std::uint64_t(o.until->value) : ~std::uint64_t(0);
+        const std::uint64_t last = until_frame ? std::uint64_t(*until_frame) : ~std::uint64_t(0);
         m.set_frame_sink([&out, hook, &m, last](const emu::frame& f) {
             // A frame completed after the signal is not the user's: nothing of it is kept.
             if (stop_signal() != 0) return stop_for(m, run_end::signal);
@@ -162,7 +164,7 @@ run_end how_run_ended() { return ended; }
 
 bool page_is_up() {
     const emu::machine& m = emu::the_machine();
-    return m.video_mode() == 0x03 && m.last_console_write() >= 0;
+    return m.video_mode() == 0x03 && m.last_console_write() >= emu::picoseconds{};
 }
 
 }  // namespace host

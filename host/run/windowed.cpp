@@ -42,10 +42,10 @@ struct handover {
     std::mutex lock;
     monitor::packed_image latest;  // the newest finished frame
     std::vector<monitor::row_change>
-        changed;                     // its pixels changed since the main thread last took it
-    emu::picoseconds latest_ps = 0;  // its retrace time
-    std::uint64_t number = 0;        // how many frames have been handed over
-    std::vector<key_event> keys;     // typed since the last frame boundary
+        changed;                   // its pixels changed since the main thread last took it
+    emu::picoseconds latest_ps{};  // its retrace time
+    std::uint64_t number = 0;      // how many frames have been handed over
+    std::vector<key_event> keys;   // typed since the last frame boundary
     std::atomic<bool> program_done{false};
     std::atomic<bool> quit{false};  // the window was closed: end the run
 };
@@ -86,7 +86,7 @@ struct present_log {
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
         std::fprintf(file, "%lld %lld\n", (long long)now.tv_sec * 1'000'000'000LL + now.tv_nsec,
-                     (long long)frame_ps);
+                     (long long)frame_ps.count());
         std::fflush(file);
     }
 };
@@ -171,7 +171,7 @@ run_result run_beside_window(const options& o, const monitor::font& glyphs, capt
     std::uint64_t shown = 0;
     monitor::packed_image showing;
     std::vector<monitor::row_change> showing_changed;
-    emu::picoseconds showing_ps = 0;
+    emu::picoseconds showing_ps{};
     const present_log log;
     while (!shared.program_done) {
         const window_events ev = win.poll(0);

@@ -14,7 +14,7 @@ void pacer::anchor(emu::picoseconds at, clock::time_point now) {
 
 pacer::clock::time_point pacer::due(emu::picoseconds at) const {
     // Nanoseconds are the clock's grain; whole picoseconds below it do not matter.
-    return anchor_wall_ + std::chrono::nanoseconds((at - anchor_ps_) / 1000);
+    return anchor_wall_ + std::chrono::duration_cast<std::chrono::nanoseconds>(at - anchor_ps_);
 }
 
 std::chrono::nanoseconds pacer::wait_until(emu::picoseconds at) {

@@ -52,9 +52,9 @@ private:
     clock_hooks hooks_{};
     std::chrono::nanoseconds max_lag_ = default_max_lag;
     bool anchored_ = false;
-    emu::picoseconds anchor_ps_ = 0;
+    emu::picoseconds anchor_ps_{};
     clock::time_point anchor_wall_{};
-    emu::picoseconds last_ps_ = 0;
+    emu::picoseconds last_ps_{};
     std::uint64_t reanchors_ = 0;
 };
 

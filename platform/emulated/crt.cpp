@@ -3,7 +3,7 @@
 namespace emu {
 
 namespace {
-constexpr std::int64_t ps_per_s = timing::ps_per_s;
+constexpr std::int64_t ps_per_s = timing::second.count();
 
 // The stretches of one frame of mode M, in order: each line's display and blanking, the
 // last line's blanking running on into the vertical blanking, which the retrace cuts in
@@ -19,7 +19,7 @@ constexpr crt::stretch_table make_table() {
     std::uint32_t at = 0;
     const auto add = [&](std::uint64_t dot, std::uint8_t status) {
         const std::uint64_t num = dot * std::uint64_t(ps_per_s);
-        t.whole[at] = std::int64_t(num / std::uint64_t(M.dot_hz));
+        t.whole[at] = picoseconds(std::int64_t(num / std::uint64_t(M.dot_hz)));
         t.fraction[at] = std::int64_t(num % std::uint64_t(M.dot_hz));
         if (at < n) t.status[at] = status;
         ++at;
@@ -60,13 +60,14 @@ struct beam_math {
     // a constant is the shorter sequence.
     static std::uint32_t dot(picoseconds since_start, std::int64_t rem) {
         return std::uint32_t(
-            (std::uint64_t(since_start) * std::uint64_t(M.dot_hz) + std::uint64_t(rem)) /
+            (std::uint64_t(since_start.count()) * std::uint64_t(M.dot_hz) + std::uint64_t(rem)) /
             std::uint64_t(ps_per_s));
     }
     static picoseconds offset_of(std::uint64_t dot, std::int64_t rem) {
-        if (dot == 0) return 0;  // rem < dot_hz, so the first dot is the frame's start
+        if (dot == 0) return {};  // rem < dot_hz, so the first dot is the frame's start
         const std::uint64_t num = dot * std::uint64_t(ps_per_s) - std::uint64_t(rem);
-        return picoseconds((num + std::uint64_t(M.dot_hz) - 1) / std::uint64_t(M.dot_hz));
+        return picoseconds(
+            std::int64_t((num + std::uint64_t(M.dot_hz) - 1) / std::uint64_t(M.dot_hz)));
     }
 };
 
@@ -88,7 +89,7 @@ void crt::start(const timing::crt_mode& mode, picoseconds epoch) {
 
 void crt::next_frame(cursor& c) const {
     const bool up = table_->fraction[stretches] > c.rem;
-    c.frame_start += table_->whole[stretches] + up;
+    c.frame_start += table_->whole[stretches] + picoseconds(up);
     c.rem += (up ? mode_->dot_hz : 0) - table_->fraction[stretches];
     ++c.frame;
 }
@@ -119,25 +120,26 @@ picoseconds crt::time_of(std::uint64_t k, std::uint64_t dot) const {
     }
     const __int128 d = __int128(k) * mode_->dots_per_frame() + dot;
     const __int128 num = d * ps_per_s;
-    return epoch_ + picoseconds((num + mode_->dot_hz - 1) / mode_->dot_hz);
+    return epoch_ + picoseconds(std::int64_t((num + mode_->dot_hz - 1) / mode_->dot_hz));
 }
 
 void crt::find_frame(picoseconds t) {
-    const __int128 elapsed = t < epoch_ ? 0 : __int128(t - epoch_);
+    const __int128 elapsed = t < epoch_ ? 0 : __int128((t - epoch_).count());
     const __int128 frame_ps_num = __int128(mode_->dots_per_frame()) * ps_per_s;  // / dot_hz
     std::uint64_t k = std::uint64_t(elapsed * mode_->dot_hz / frame_ps_num);
     // The division above is exact in dots; a frame's first dot time rounds up, so step back
     // if t falls just before the rounded start.
     const auto start = [&](std::uint64_t f) {
         const __int128 num = __int128(f) * mode_->dots_per_frame() * ps_per_s;
-        return epoch_ + picoseconds((num + mode_->dot_hz - 1) / mode_->dot_hz);
+        return epoch_ + picoseconds(std::int64_t((num + mode_->dot_hz - 1) / mode_->dot_hz));
     };
     while (k > 0 && start(k) > t) --k;
     while (start(k + 1) <= t) ++k;
     cur_.frame = k;
     cur_.frame_start = start(k);
     const __int128 exact_start = __int128(k) * mode_->dots_per_frame() * ps_per_s;
-    cur_.rem = std::int64_t(__int128(cur_.frame_start - epoch_) * mode_->dot_hz - exact_start);
+    cur_.rem =
+        std::int64_t(__int128((cur_.frame_start - epoch_).count()) * mode_->dot_hz - exact_start);
 }
 
 void crt::relocate(picoseconds t) {

@@ -20,8 +20,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
-#include <limits>
 
 #include "platform/emulated/timing.h"
 
@@ -52,17 +52,18 @@ public:
         picoseconds at;
         std::uint8_t status;
     };
-    static constexpr picoseconds never_ps = std::numeric_limits<picoseconds>::max();
+    static constexpr picoseconds never_ps = picoseconds::max();
     // The shortest time the status byte holds still: the 20 blanked characters of a line.
-    static constexpr picoseconds shortest_steady_ps = 6'000'000;
-    template <picoseconds period>
+    static constexpr picoseconds shortest_steady_ps = std::chrono::microseconds(6);
+    // The period is a count of picoseconds (a template argument cannot be a duration).
+    template <std::int64_t period_ps>
     poll_result poll(picoseconds t0, std::uint8_t mask, std::uint8_t want);
 
     // The same for the usual case, kept short: t0 inside the cursor's stretch (holds(t0))
     // and a wait for one bit that ends at the latest in the next stretch of the same frame.
     // Returns false, changing nothing, when the wait is not of that kind.
     bool holds(picoseconds t) const { return t >= cur_.start && t < cur_.end; }
-    template <picoseconds period, std::uint8_t mask, std::uint8_t want>
+    template <std::int64_t period_ps, std::uint8_t mask, std::uint8_t want>
     bool poll_near(picoseconds t0, poll_result& result);
 
     // The stretches of a frame of one mode. Stretch i's first dot comes dot * 1e12 / dot_hz
@@ -70,7 +71,7 @@ public:
     // `stretches` is the next frame's start.
     static constexpr std::uint32_t stretches = 802;
     struct stretch_table {
-        std::array<std::int64_t, stretches + 1> whole;     // floor(dot * 1e12 / dot_hz)
+        std::array<picoseconds, stretches + 1> whole;      // floor(dot * 1e12 / dot_hz) ps
         std::array<std::int64_t, stretches + 1> fraction;  // dot * 1e12 mod dot_hz
         std::array<std::uint8_t, stretches> status;
         // The next stretch at which bit 0 (blank), or bit 3 (retrace), differs from this
@@ -83,15 +84,15 @@ public:
 private:
     // Where the beam was last found: a stretch of a frame, with the times that bound it.
     struct cursor {
-        std::uint32_t here = 0;          // the stretch
-        picoseconds start = 0, end = 0;  // its first dot, the next stretch's
-        std::uint64_t frame = 0;         // the frame
-        picoseconds frame_start = 0;     // its first dot
-        std::int64_t rem = 0;            // frame_start * dot_hz - its exact start, in [0, dot_hz)
+        std::uint32_t here = 0;      // the stretch
+        picoseconds start{}, end{};  // its first dot, the next stretch's
+        std::uint64_t frame = 0;     // the frame
+        picoseconds frame_start{};   // its first dot
+        std::int64_t rem = 0;        // frame_start * dot_hz - its exact start, in [0, dot_hz)
     };
     // Start of stretch i of the cursor's frame (i <= stretches: the last, the next frame's).
     static picoseconds start_of(const stretch_table& t, const cursor& c, std::uint32_t i) {
-        return c.frame_start + t.whole[i] + (t.fraction[i] > c.rem);
+        return c.frame_start + t.whole[i] + picoseconds(t.fraction[i] > c.rem);
     }
     void next_frame(cursor& c) const;        // the cursor's frame turned into the next one
     void enter(cursor& c, std::uint32_t i);  // stretch i, which may lie in the next frame
@@ -103,26 +104,27 @@ private:
     void relocate(picoseconds t);
     void find_frame(picoseconds t);  // puts the cursor's frame on the one that holds t
     // Reads come every period from t0: the first at or after `change` (> t0).
-    template <picoseconds period>
+    template <std::int64_t period_ps>
     static picoseconds first_read_at_or_after(picoseconds t0, picoseconds change) {
-        const auto wait = std::uint64_t(change - t0);
-        return t0 + picoseconds((wait + period - 1) / std::uint64_t(period) * period);
+        constexpr auto period = std::uint64_t(period_ps);
+        const auto wait = std::uint64_t((change - t0).count());
+        return t0 + picoseconds(std::int64_t((wait + period - 1) / period * period));
     }
 
     const timing::crt_mode* mode_ = &timing::mode_03h;
     const stretch_table* table_ = nullptr;
     bool graphics_ = false;  // mode 13h's figures, else mode 03h's
-    picoseconds epoch_ = 0;
+    picoseconds epoch_{};
     cursor cur_;
 };
 
-template <picoseconds period, std::uint8_t mask, std::uint8_t want>
+template <std::int64_t period_ps, std::uint8_t mask, std::uint8_t want>
 bool crt::poll_near(picoseconds t0, poll_result& result) {
     static_assert(mask == 0x01 || mask == 0x08, "one bit");
     // A read that lands less than the status's shortest steady time after a change sees
     // the status that the change brought: the first read at or after a change lies in the
     // stretch it begins.
-    static_assert(period > 0 && period < shortest_steady_ps);
+    static_assert(period_ps > 0 && picoseconds(period_ps) < shortest_steady_ps);
     const stretch_table& t = *table_;
     const std::uint32_t i = cur_.here;
     if ((t.status[i] & mask) == want) {
@@ -132,16 +134,16 @@ bool crt::poll_near(picoseconds t0, poll_result& result) {
     const std::uint32_t n = mask == 0x01 ? t.near_blank[i] : t.near_retrace[i];
     if (n == 0) return false;
     const picoseconds start = cur_.end;
-    cur_.end = cur_.frame_start + t.whole[n + 1] + (t.fraction[n + 1] > cur_.rem);
+    cur_.end = cur_.frame_start + t.whole[n + 1] + picoseconds(t.fraction[n + 1] > cur_.rem);
     cur_.start = start;
     cur_.here = n;
-    result = {first_read_at_or_after<period>(t0, start), t.status[n]};
+    result = {first_read_at_or_after<period_ps>(t0, start), t.status[n]};
     return true;
 }
 
-template <picoseconds period>
+template <std::int64_t period_ps>
 crt::poll_result crt::poll(picoseconds t0, std::uint8_t mask, std::uint8_t want) {
-    static_assert(period > 0 && period < shortest_steady_ps);
+    static_assert(period_ps > 0 && picoseconds(period_ps) < shortest_steady_ps);
     locate(t0);
     const stretch_table& t = *table_;
     std::uint8_t s = t.status[cur_.here];
@@ -154,7 +156,7 @@ crt::poll_result crt::poll(picoseconds t0, std::uint8_t mask, std::uint8_t want)
         enter(cur_, !(mask & 0x08) ? t.next_blank[i] : !(mask & 0x01) ? t.next_retrace[i] : i + 1);
         s = t.status[cur_.here];
     } while ((s & mask) != want);
-    return {first_read_at_or_after<period>(t0, cur_.start), s};
+    return {first_read_at_or_after<period_ps>(t0, cur_.start), s};
 }
 
 }  // namespace emu

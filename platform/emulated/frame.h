@@ -3,12 +3,17 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <ratio>
 #include <vector>
 
 namespace emu {
 
-using picoseconds = std::int64_t;
+// Virtual time, and lengths of it, in whole picoseconds. A duration rather than a bare
+// integer, so that a count of frames or dots cannot be added to a time by mistake: a frame
+// becomes a time only through a mode's frame period (timing.h) or the beam (crt.h).
+using picoseconds = std::chrono::duration<std::int64_t, std::pico>;
 
 // One DAC entry changed while the frame's lines were being displayed.
 struct dac_change {
@@ -30,8 +35,8 @@ struct text_state {
 
 struct frame {
     std::uint64_t number = 0;         // counts every displayed frame since power-on
-    picoseconds start_ps = 0;         // virtual time of the first displayed dot
-    picoseconds retrace_ps = 0;       // virtual time the vertical retrace after it begins
+    picoseconds start_ps{};           // virtual time of the first displayed dot
+    picoseconds retrace_ps{};         // virtual time the vertical retrace after it begins
     std::uint8_t mode = 0x03;         // 13h or 03h
     std::uint32_t dots_per_line = 0;  // 800 in mode 13h, 900 in mode 03h (active: 640, 720)
     std::uint8_t pel_mask = 0xFF;

@@ -38,7 +38,7 @@ namespace emu {
 
 namespace {
 
-constexpr picoseconds never = std::numeric_limits<picoseconds>::max();
+constexpr picoseconds never = picoseconds::max();
 
 // What the BIOS stores for a set-1 make code in each shift state; 0 stores nothing.
 struct keystroke_words {

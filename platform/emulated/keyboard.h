@@ -29,10 +29,10 @@ public:
     // counts as now. Pressing a key that is down, or releasing one that is up, does nothing.
     void schedule(picoseconds at, key k, bool down);
     // The earliest time at which something happens on its own (a scheduled key event, a byte
-    // reaching the controller, a typematic repeat), or INT64_MAX when nothing will.
+    // reaching the controller, a typematic repeat), or picoseconds::max() when nothing will.
     picoseconds next_event() const;
     // Nothing to come on its own (next_event() is never) and no byte left for IRQ 1.
-    bool idle() const { return next_event() == INT64_MAX && !output_full_; }
+    bool idle() const { return next_event() == picoseconds::max() && !output_full_; }
     // Runs everything due at or before t. Interrupts are `interrupts_enabled` for that whole
     // span (the machine calls this before every change of the flag).
     void advance_to(picoseconds t, bool interrupts_enabled);
@@ -73,18 +73,18 @@ private:
     void handle_byte(std::uint8_t b);
     void add_keystroke(std::uint16_t word);
 
-    picoseconds now_ = 0;
+    picoseconds now_{};
     std::multimap<picoseconds, key_event> scheduled_;
     bool held_[256] = {};  // by code, extended keys at 80h + code
 
     // Typematic: the last key pressed and when it next repeats.
     bool repeating_ = false;
     key repeat_key_{};
-    picoseconds next_repeat_ = 0;
+    picoseconds next_repeat_{};
 
     // The serial line and the controller's output buffer.
     std::deque<line_byte> line_;
-    picoseconds line_free_ = 0;  // earliest time the next byte can arrive
+    picoseconds line_free_{};  // earliest time the next byte can arrive
     std::uint8_t output_ = 0;
     bool output_full_ = false;  // holds a byte the handler has not taken
 

@@ -193,7 +193,7 @@ void machine::reset() {
     std::fill_n(linear({0xA000, 0}), 0x20000, std::uint8_t(0));
     // Power-on: DOS has left the machine in text mode at time zero.
     s_->load_mode_defaults(0x03);
-    s_->start_beam(0);
+    s_->start_beam(picoseconds{});
 }
 
 // ---- host side ----

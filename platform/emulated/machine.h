@@ -38,7 +38,7 @@ struct bus_event {
         copy32,  // far_copy32: dst, src, dwords
     };
     kind what = kind::in;
-    picoseconds at = 0;  // the clock when it happened (a poll: at its last read)
+    picoseconds at{};  // the clock when it happened (a poll: at its last read)
     std::uint16_t port = 0;
     std::uint16_t value = 0;
     std::uint16_t mask = 0, want = 0;

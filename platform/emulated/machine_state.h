@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <limits>
 #include <map>
 #include <string_view>
 
@@ -18,14 +17,14 @@
 
 namespace emu {
 
-inline constexpr picoseconds never = std::numeric_limits<picoseconds>::max();
+inline constexpr picoseconds never = picoseconds::max();
 
 inline std::uint8_t* video_memory(std::uint8_t mode) {
     return linear(mode == 0x13 ? pc::graphics_memory : pc::text_memory);
 }
 
 struct machine::state {
-    picoseconds now = 0;
+    picoseconds now{};
     crt beam;
     dac colours;
     std::uint8_t mode = 0x03;
@@ -33,7 +32,7 @@ struct machine::state {
     cursor_pos cursor;
     console_target console = console_target::screen;
     std::function<void(std::string_view)> stdout_sink;
-    picoseconds last_console_write = -1;
+    picoseconds last_console_write{-1};
     std::function<void(const frame&)> frame_sink;
     std::function<void(const bus_event&)> bus_log;
     picoseconds deadline = never;
@@ -46,21 +45,21 @@ struct machine::state {
     // its display start, or its display end once `in_display`.
     std::uint64_t beam_frame = 0;
     bool in_display = false;
-    picoseconds boundary = 0;
+    picoseconds boundary{};
     std::uint64_t frames_started = 0;  // numbers every displayed frame since power-on
     std::uint64_t frames_completed = 0;
     std::uint64_t frames_in_mode = 0;  // for the text cursor's blink
     frame current;
     bool current_recorded = false;  // the sink was there when `current` began
 
-    picoseconds next_due = 0;  // the earliest boundary or deadline
+    picoseconds next_due{};  // the earliest boundary or deadline
     // How far the short paths of the port calls (ports.cpp) may take the clock: to next_due,
     // or nowhere while a bus log wants every access the general way.
-    picoseconds short_until = 0;
+    picoseconds short_until{};
 
     void update_next_due() {
         next_due = std::min(boundary, deadline);
-        short_until = bus_log ? std::numeric_limits<picoseconds>::min() : next_due;
+        short_until = bus_log ? picoseconds::min() : next_due;
     }
     void at_now() {
         if (now >= next_due) process_due();

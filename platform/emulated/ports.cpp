@@ -20,7 +20,7 @@ namespace {
 // Reads `port` at t0, t0 + period, ... and returns the time of the first read at or
 // after `t` (t >= t0).
 picoseconds read_at_or_after(picoseconds t0, picoseconds t, picoseconds period) {
-    return t0 + (t - t0 + period - 1) / period * period;
+    return t0 + (t - t0 + period - picoseconds(1)) / period * period;
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ std::uint8_t machine::in8_until(std::uint16_t port, std::uint8_t mask, std::uint
     state& s = *s_;
     if (port == pc::ports::input_status_1) {
         s.at_now();
-        const auto [t, v] = s.beam.poll<timing::port_read>(s.now, mask, want);
+        const auto [t, v] = s.beam.poll<timing::port_read.count()>(s.now, mask, want);
         if (t == never) endless_wait(port);
         s.now = t;
         s.log_poll(port, v, mask, want);
@@ -112,8 +112,8 @@ std::uint16_t machine::in16_until(std::uint16_t port, std::uint16_t mask, std::u
     if (port == pc::ports::input_status_1) {
         if ((0xFF00 & mask) != (want & 0xFF00)) endless_wait(port);
         s.at_now();
-        const auto [t, v] =
-            s.beam.poll<2 * timing::port_read>(s.now, std::uint8_t(mask), std::uint8_t(want));
+        const auto [t, v] = s.beam.poll<(2 * timing::port_read).count()>(s.now, std::uint8_t(mask),
+                                                                         std::uint8_t(want));
         if (t == never) endless_wait(port);
         s.now = t;
         s.log_poll(port, std::uint16_t(0xFF00 | v), mask, want);
@@ -136,13 +136,13 @@ namespace {
 // boundary or the deadline.
 [[gnu::noinline]] void catch_up(machine::state& s) { s.at_now(); }
 
-template <picoseconds period, std::uint8_t mask, std::uint8_t want>
+template <std::int64_t period_ps, std::uint8_t mask, std::uint8_t want>
 [[gnu::always_inline]] inline bool poll_near(machine::state& s, std::uint8_t& status) {
     crt::poll_result r;
     if (s.now >= s.short_until || !s.beam.holds(s.now) ||
-        !s.beam.poll_near<period, mask, want>(s.now, r))
+        !s.beam.poll_near<period_ps, mask, want>(s.now, r))
         return false;
-    s.now = r.at + period;
+    s.now = r.at + picoseconds(period_ps);
     status = r.status;
     return true;
 }
@@ -152,7 +152,7 @@ template <std::uint8_t mask, std::uint8_t want>
 std::uint8_t machine::status_until() {
     state& s = *s_;
     std::uint8_t v;
-    if (!poll_near<timing::port_read, mask, want>(s, v))
+    if (!poll_near<timing::port_read.count(), mask, want>(s, v))
         return in8_until(pc::ports::input_status_1, mask, want);
     if (s.now >= s.next_due) catch_up(s);
     return v;
@@ -162,7 +162,7 @@ template <std::uint8_t mask, std::uint8_t want>
 std::uint16_t machine::status16_until() {
     state& s = *s_;
     std::uint8_t v;
-    if (!poll_near<2 * timing::port_read, mask, want>(s, v))
+    if (!poll_near<(2 * timing::port_read).count(), mask, want>(s, v))
         return in16_until(pc::ports::input_status_1, mask, want);
     if (s.now >= s.next_due) catch_up(s);
     return std::uint16_t(0xFF00 | v);
@@ -274,7 +274,7 @@ void machine::console_write(std::string_view bytes) {
     // The teletype draws into text memory only in text mode; in graphics mode this PC
     // leaves the screen alone.
     if (s.mode == 0x03) console_put(video_memory(0x03), s.cursor, bytes);
-    s.spend(timing::console_char * picoseconds(bytes.size()));
+    s.spend(timing::console_char * std::int64_t(bytes.size()));
 }
 
 bool machine::key_available() {
@@ -288,7 +288,7 @@ bool machine::key_available() {
 
 void machine::delay_ms(std::uint16_t ms) {
     s_->at_now();
-    s_->spend(picoseconds(ms) * timing::ps_per_ms);
+    s_->spend(std::chrono::milliseconds(ms));
 }
 
 }  // namespace emu

@@ -8,15 +8,16 @@
 // land inside the 6.4 us of a line's blanking.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "platform/emulated/frame.h"
 
 namespace emu::timing {
 
-constexpr picoseconds ps_per_us = 1'000'000;
-constexpr picoseconds ps_per_ms = 1'000'000'000;
-constexpr picoseconds ps_per_s = 1'000'000'000'000;
+// A second, for the exact arithmetic of dots: dot D of a mode is D * second / dot_hz
+// after the mode's first.
+inline constexpr picoseconds second = std::chrono::seconds(1);
 
 struct crt_mode {
     std::int64_t dot_hz;            // dot clock
@@ -35,12 +36,12 @@ struct crt_mode {
     }
     // One frame, rounded down to the picosecond (about 14.27 ms, 70.09 frames a second).
     constexpr picoseconds frame_period() const {
-        return picoseconds(dots_per_frame()) * ps_per_s / dot_hz;
+        return std::int64_t(dots_per_frame()) * second / dot_hz;
     }
     // Whole frames in `t`, from the whole seconds of it (exact for the day-long limits
-    // the command line works with).
+    // the command line works with): a count, not a time.
     constexpr std::int64_t frames_in(picoseconds t) const {
-        return t / ps_per_s * dot_hz / std::int64_t(dots_per_frame());
+        return t / second * dot_hz / std::int64_t(dots_per_frame());
     }
 };
 
@@ -50,20 +51,21 @@ inline constexpr crt_mode mode_13h{25'175'000, 8, 100, 80, 449, 400, 412, 2};
 inline constexpr crt_mode mode_03h{28'322'000, 9, 100, 80, 449, 400, 412, 2};
 
 // I/O: a port read or write, as one ISA cycle to the card.
-constexpr picoseconds port_read = 500'000;  // 0.5 us
-constexpr picoseconds port_write = 500'000;
+constexpr picoseconds port_read = std::chrono::nanoseconds(500);
+constexpr picoseconds port_write = std::chrono::nanoseconds(500);
 
 // BIOS services, as the time their code takes before returning.
-constexpr picoseconds bios_set_video_mode = 1 * ps_per_ms;   // registers, DAC, clearing memory
-constexpr picoseconds bios_dac_block_setup = 2 * ps_per_us;  // then one port_write per component
-constexpr picoseconds bios_key_check = 2 * ps_per_us;        // INT 16h AH = 01h
-constexpr picoseconds console_char = 10 * ps_per_us;         // one character through the teletype
+constexpr picoseconds bios_set_video_mode = std::chrono::milliseconds(1);  // registers, DAC, memory
+constexpr picoseconds bios_dac_block_setup =
+    std::chrono::microseconds(2);                                     // then a port_write each
+constexpr picoseconds bios_key_check = std::chrono::microseconds(2);  // INT 16h AH = 01h
+constexpr picoseconds console_char = std::chrono::microseconds(10);   // a character by the teletype
 
 // Keyboard: a byte takes about a millisecond on the keyboard's serial line; held keys
 // repeat after half a second at about 10.9 characters a second.
-constexpr picoseconds keyboard_byte = 1 * ps_per_ms;
-constexpr picoseconds typematic_delay = 500 * ps_per_ms;
-constexpr picoseconds typematic_period = 91'743'119'266;  // 1 / 10.9 s
+constexpr picoseconds keyboard_byte = std::chrono::milliseconds(1);
+constexpr picoseconds typematic_delay = std::chrono::milliseconds(500);
+constexpr picoseconds typematic_period = picoseconds(91'743'119'266);  // 1 / 10.9 s
 
 // Text mode: the cursor and blinking characters change phase every 16 frames.
 constexpr std::uint32_t blink_half_period_frames = 16;

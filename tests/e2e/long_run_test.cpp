@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr emu::picoseconds s = emu::timing::ps_per_s;
+constexpr emu::picoseconds s = emu::timing::second;
 
 // FNV-1a over what the monitor showed: text memory, the cursor, and the colour of DAC
 // entry 0 (the page's background) at the first and the last shown dot of every line.

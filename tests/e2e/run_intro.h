@@ -28,7 +28,7 @@ recorded_run run_intro(const std::vector<key_press>& keys, emu::console_target c
 
 constexpr emu::key space{0x39, false};
 constexpr emu::key esc{0x01, false};
-constexpr emu::picoseconds ms = 1'000'000'000;
+constexpr emu::picoseconds ms = std::chrono::milliseconds(1);
 
 // The colour of pixel (x, y) of a mode 13h frame as it was scanned.
 void pixel_colour(const emu::frame& f, int x, int y, std::uint8_t rgb[3]);

@@ -182,8 +182,9 @@ int list(const std::string& name) {
                     ball = y - 1;
         std::printf("%llu at %.3f ms: mode %02X, %zu DAC changes, entry 225 red %d, ball %d, %s\n",
                     static_cast<unsigned long long>(f.number),
-                    double(f.start_ps) / double(frames::ms), f.mode, f.changes.size(),
-                    f.palette[225 * 3], ball, frames::hex(frames::hash_frame(f)).c_str());
+                    double(f.start_ps.count()) / double(frames::ms.count()), f.mode,
+                    f.changes.size(), f.palette[225 * 3], ball,
+                    frames::hex(frames::hash_frame(f)).c_str());
     });
 }
 

@@ -14,7 +14,7 @@
 
 namespace frames {
 
-constexpr emu::picoseconds ms = 1'000'000'000;
+constexpr emu::picoseconds ms = std::chrono::milliseconds(1);
 
 struct key_press {
     emu::key key;

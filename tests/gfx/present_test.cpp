@@ -70,7 +70,7 @@ TEST_F(surface_test, shows_with_the_screen_as_target_leave_it_unchanged) {
 // copies as the next begins: the frame shown in between still has the old picture.
 TEST_F(surface_test, synced_shows_wait_for_the_next_retrace_not_the_current_one) {
     using emu::picoseconds;
-    constexpr picoseconds frame_ps = 800LL * 449 * emu::timing::ps_per_s / 25'175'000;
+    constexpr picoseconds frame_ps = 800LL * 449 * emu::timing::second / 25'175'000;
     const struct {
         const char* name;
         void (*show)();
@@ -101,7 +101,8 @@ TEST_F(surface_test, synced_shows_wait_for_the_next_retrace_not_the_current_one)
 
         // The copy comes one frame after the retrace it was called in, to the microsecond
         // that the polling reads are spaced by.
-        EXPECT_NEAR(double(copied - retrace), double(frame_ps), 2.0 * emu::timing::port_read)
+        EXPECT_NEAR(double((copied - retrace).count()), double(frame_ps.count()),
+                    2.0 * double(emu::timing::port_read.count()))
             << c.name;
         const auto between = std::count_if(frames.begin(), frames.end(), [&](const shown& f) {
             return f.start > retrace && f.start < copied;

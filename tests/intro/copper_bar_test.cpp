@@ -94,7 +94,7 @@ TEST(run_copper_bar, reads_the_keyboard_port_once_after_each_frame_with_interrup
     intro::bar_phase = 0;
     // The first frame waits for the retrace at 13 ms and draws its bar in the frame after;
     // Esc goes down at 35 ms, while the second frame draws, and stays down past its end.
-    constexpr emu::picoseconds ms = 1'000'000'000;
+    constexpr emu::picoseconds ms = std::chrono::milliseconds(1);
     m.schedule_key(35 * ms, {0x01, false}, true);
     m.schedule_key(135 * ms, {0x01, false}, false);
     std::vector<std::string> events;

@@ -124,7 +124,7 @@ TEST(sequence, graphics_phase_makes_its_steps_in_order_on_the_bus) {
     m.reset();
     m.set_console(emu::console_target::redirected);
     // A key after the first bounce cycle; Esc still held when the first copper frame ends.
-    constexpr emu::picoseconds ms = 1'000'000'000;
+    constexpr emu::picoseconds ms = std::chrono::milliseconds(1);
     m.schedule_key(2500 * ms, {0x01, false}, true);
     m.schedule_key(4500 * ms, {0x01, false}, false);
     test_support::bus_recorder bus;

@@ -37,7 +37,7 @@ public:
 
 private:
     emu::machine& m_;
-    picoseconds start_ = 0;
+    picoseconds start_{};
     std::vector<bytes> seen_;
 };
 
@@ -50,7 +50,7 @@ TEST_F(palette_test, fade_in_loads_levels_0_to_31_one_retrace_apart) {
     EXPECT_EQ(m().frames_completed() - completed, 32u) << "32 retrace waits, one level a frame";
     const picoseconds took = m().now() - frames.start();
     EXPECT_GT(took, 32 * frame_ps);
-    EXPECT_LT(took, 32 * frame_ps + emu::timing::ps_per_ms);
+    EXPECT_LT(took, 32 * frame_ps + std::chrono::milliseconds(1));
 
     // The first frame after the call still shows the old palette; then one level a frame.
     const std::vector<bytes> seen = frames.finish();
@@ -112,7 +112,7 @@ TEST_F(palette_test, range_fades_touch_only_their_entries_and_the_start_of_the_w
                : palette::fade_out_range(c.first, c.count, run_area);
             const picoseconds took = m().now() - before;
             EXPECT_GT(took, 31 * frame_ps) << "32 loads even when nothing is left to fade";
-            EXPECT_LT(took, 32 * frame_ps + emu::timing::ps_per_ms);
+            EXPECT_LT(took, 32 * frame_ps + std::chrono::milliseconds(1));
 
             bytes expected_dac = dac_before, expected_work = work_fill;
             for (int k = 0; k < 3 * c.faded; ++k) {

@@ -43,8 +43,8 @@ TEST_F(palette_test, loads_wait_for_the_next_retrace_not_the_current_one) {
         }
         // The wait ends one frame after the retrace the load was called in, to the
         // spacing of the polling reads.
-        EXPECT_NEAR(double(bus.events[1].at - retrace), double(frame_ps),
-                    2.0 * emu::timing::port_read)
+        EXPECT_NEAR(double((bus.events[1].at - retrace).count()), double(frame_ps.count()),
+                    2.0 * double(emu::timing::port_read.count()))
             << name;
         EXPECT_EQ(whole_dac(), colours);
     }
@@ -70,7 +70,8 @@ TEST_F(palette_test, load_palette_range_loads_only_the_entries_in_the_table) {
         const picoseconds before = m().now();
         palette::load_palette_range(c.first, c.count, run_area);
         EXPECT_EQ(whole_dac(), expected) << "first " << c.first << " count " << c.count;
-        EXPECT_LT(m().now() - before, frame_ps + emu::timing::ps_per_ms) << "one retrace wait";
+        EXPECT_LT(m().now() - before, frame_ps + std::chrono::milliseconds(1))
+            << "one retrace wait";
     }
 }
 

@@ -21,7 +21,7 @@ using rgb = std::array<std::uint8_t, 3>;
 using bytes = std::vector<std::uint8_t>;
 
 // Mode 13h frames: 800 dots by 449 lines at 25.175 MHz.
-constexpr picoseconds frame_ps = 800LL * 449 * emu::timing::ps_per_s / 25'175'000;
+constexpr picoseconds frame_ps = 800LL * 449 * emu::timing::second / 25'175'000;
 
 extern const pc::far_ptr source_palette;  // 768 bytes
 extern const pc::far_ptr run_area;        // 4096 bytes for runs and the guards around them

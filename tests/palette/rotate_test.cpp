@@ -79,8 +79,9 @@ TEST_F(palette_test, short_and_clamped_runs_rotate_only_what_lies_in_the_table) 
             for (int k = 0; k < 3 * c.loaded; ++k) expected[3 * c.entry + k] = after[3 * skip + k];
             EXPECT_EQ(whole_dac(), expected) << label;
             const picoseconds took = m().now() - before;
-            EXPECT_GT(took, 0) << label;
-            EXPECT_LT(took, frame_ps + emu::timing::ps_per_ms) << label << ": one retrace wait";
+            EXPECT_GT(took, picoseconds(0)) << label;
+            EXPECT_LT(took, frame_ps + std::chrono::milliseconds(1))
+                << label << ": one retrace wait";
         }
     }
 }

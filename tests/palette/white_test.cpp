@@ -13,7 +13,7 @@ namespace {
 namespace timing = emu::timing;
 
 constexpr std::size_t accesses_per_pass = 255 * 10;  // per entry: both calls' five accesses
-constexpr picoseconds pause = 15 * timing::ps_per_ms;
+constexpr picoseconds pause = std::chrono::milliseconds(15);
 
 // A pass, access by access: each entry read and written back through the ports.
 std::vector<std::string> one_pass(const bytes& before, const bytes& after) {
@@ -57,7 +57,7 @@ TEST_F(palette_test, fade_to_white_runs_all_passes_and_pauses_even_when_already_
         const picoseconds last = bus.events[(p + 1) * accesses_per_pass - 1].at;
         const picoseconds next = p < 29 ? bus.events[(p + 1) * accesses_per_pass].at : end;
         EXPECT_GE(next - last, pause) << "pass " << p + 1;
-        EXPECT_LT(next - last, pause + timing::ps_per_us) << "pass " << p + 1;
+        EXPECT_LT(next - last, pause + std::chrono::microseconds(1)) << "pass " << p + 1;
     }
     EXPECT_EQ(whole_dac(), colours);
 }

@@ -35,7 +35,7 @@ picoseconds poll(std::uint8_t mask, std::uint8_t want) {
 }
 
 double dots(picoseconds t, const timing::crt_mode& crt) {
-    return double(t) * double(crt.dot_hz) / double(timing::ps_per_s);
+    return double(t.count()) * double(crt.dot_hz) / double(timing::second.count());
 }
 
 // Bit 0 goes to 0 for each of the 400 displayed lines and stays 1 through the vertical
@@ -106,9 +106,10 @@ TEST(beam, a_dac_write_mid_line_changes_the_colour_at_its_dot) {
         pc::in8_until(0x3DA, 0x08, 0x00);
         const picoseconds start = poll(0x01, 0x00);
         const int line = 100, x = 301;  // inside the displayed part of line 100
-        m().idle_until(start + picoseconds(double(line * c.dots_per_line + x) *
-                                           double(timing::ps_per_s) / double(c.crt.dot_hz)));
-        picoseconds landed = 0;
+        m().idle_until(start + picoseconds(std::int64_t(double(line * c.dots_per_line + x) *
+                                                        double(timing::second.count()) /
+                                                        double(c.crt.dot_hz))));
+        picoseconds landed{};
         {
             test_support::bus_recorder bus;
             pc::out8(0x3C8, 0);  // entry 0: the background of both modes' empty screens
@@ -153,8 +154,8 @@ TEST(beam, a_dac_write_mid_line_changes_the_colour_at_its_dot) {
 TEST(beam, key_available_leaves_the_keystroke_in_the_buffer) {
     m().reset();
     EXPECT_FALSE(pc::key_available());
-    m().schedule_key(m().now() + timing::ps_per_ms, {0x39, false}, true);
-    m().schedule_key(m().now() + 60 * timing::ps_per_ms, {0x39, false}, false);
+    m().schedule_key(m().now() + std::chrono::milliseconds(1), {0x39, false}, true);
+    m().schedule_key(m().now() + std::chrono::milliseconds(60), {0x39, false}, false);
     pc::delay_ms(100);
     ASSERT_EQ(m().keystrokes_waiting(), 1u);
     test_support::bus_recorder bus;

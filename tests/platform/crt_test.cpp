@@ -16,6 +16,7 @@ using emu::picoseconds;
 namespace timing = emu::timing;
 
 constexpr __int128 ps_per_s = 1'000'000'000'000;
+constexpr picoseconds one_ps{1};
 
 // The VGA figures written out, not read from the tables under test.
 struct mode_case {
@@ -35,10 +36,10 @@ struct reference {
     // The first time the beam is on dot `d` of the timeline.
     picoseconds time_of_dot(std::uint64_t d) const {
         const __int128 num = __int128(d) * ps_per_s;
-        return epoch + picoseconds((num + m.dot_hz - 1) / m.dot_hz);
+        return epoch + picoseconds(std::int64_t((num + m.dot_hz - 1) / m.dot_hz));
     }
     std::uint64_t dot_at(picoseconds t) const {
-        return std::uint64_t(__int128(t - epoch) * m.dot_hz / ps_per_s);
+        return std::uint64_t(__int128((t - epoch).count()) * m.dot_hz / ps_per_s);
     }
     std::uint8_t status(picoseconds t) const {
         const std::uint64_t d = dot_at(t) % dots_per_frame();
@@ -85,11 +86,11 @@ TEST(crt, status_at_every_edge_of_near_and_far_frames) {
             for (const std::uint64_t k : frames) {
                 for (const std::uint64_t d : ref.edges(k)) {
                     const picoseconds t = ref.time_of_dot(d);
-                    for (const picoseconds at : {t - 1, t, t + 1}) {
+                    for (const picoseconds at : {t - one_ps, t, t + one_ps}) {
                         if (at < epoch) continue;
                         ASSERT_EQ(beam.status(at), ref.status(at))
                             << "mode " << m.dots_per_line << " frame " << k << " dot " << d
-                            << " at " << at - t;
+                            << " at " << (at - t).count();
                     }
                     ASSERT_EQ(beam.dot_at(t), d % ref.dots_per_frame());
                 }
@@ -104,15 +105,17 @@ TEST(crt, status_at_every_edge_of_near_and_far_frames) {
 TEST(crt, status_after_jumps_forward_and_back) {
     std::mt19937_64 random(13);
     for (const mode_case& m : modes) {
-        const reference ref{m, 777};
+        const reference ref{m, picoseconds(777)};
         crt beam;
-        beam.start(m.crt, 777);
+        beam.start(m.crt, picoseconds(777));
         const picoseconds span = ref.time_of_dot(3 * ref.dots_per_frame());
         for (int i = 0; i < 20'000; ++i) {
             // Mostly within a few frames, sometimes far off; now and then back in time.
-            const picoseconds t = i % 100 == 0 ? picoseconds(random() % (picoseconds(1) << 52))
-                                               : 777 + picoseconds(random() % std::uint64_t(span));
-            ASSERT_EQ(beam.status(t), ref.status(t)) << "t " << t;
+            const picoseconds t =
+                i % 100 == 0
+                    ? picoseconds(random() % (std::uint64_t(1) << 52))
+                    : picoseconds(777 + std::int64_t(random() % std::uint64_t(span.count())));
+            ASSERT_EQ(beam.status(t), ref.status(t)) << "t " << t.count();
         }
     }
 }
@@ -125,17 +128,20 @@ TEST(crt, polls_land_on_the_read_a_loop_would) {
         {0x01, 0x00}, {0x01, 0x01}, {0x08, 0x00}, {0x08, 0x08}, {0x09, 0x00},
         {0x09, 0x01}, {0x09, 0x09}, {0x0B, 0x01}, {0x00, 0x00}, {0x02, 0x00}};
     for (const mode_case& m : modes) {
-        const reference ref{m, 5'000'000};
+        const reference ref{m, picoseconds(5'000'000)};
         const picoseconds frame = ref.time_of_dot(ref.dots_per_frame()) - ref.epoch;
         for (int i = 0; i < 400; ++i) {
             const auto [mask, want] = kinds[std::size_t(i) % std::size(kinds)];
-            const picoseconds t0 = ref.epoch + picoseconds(random() % std::uint64_t(50 * frame));
-            const picoseconds period = i % 2 ? 500'000 : 1'000'000;
+            const picoseconds t0 =
+                ref.epoch +
+                picoseconds(std::int64_t(random() % std::uint64_t((50 * frame).count())));
+            const picoseconds period = picoseconds(i % 2 ? 500'000 : 1'000'000);
             const crt::poll_result slow = ref.poll(t0, period, mask, want);
             crt general;
             general.start(m.crt, ref.epoch);
-            const crt::poll_result g = period == 500'000 ? general.poll<500'000>(t0, mask, want)
-                                                         : general.poll<1'000'000>(t0, mask, want);
+            const crt::poll_result g = period == picoseconds(500'000)
+                                           ? general.poll<500'000>(t0, mask, want)
+                                           : general.poll<1'000'000>(t0, mask, want);
             ASSERT_EQ(g.at, slow.at) << "mask " << int(mask) << " want " << int(want);
             ASSERT_EQ(g.status, slow.status);
             // The short form, where it takes the wait, agrees; the cursor it leaves too.
@@ -155,7 +161,7 @@ TEST(crt, polls_land_on_the_read_a_loop_would) {
                     taken = near.poll_near<1'000'000, 0x08, 0x08>(t0, n);
             }
             if (taken) {
-                const crt::poll_result want_it = ref.poll(t0, 1'000'000, mask, want);
+                const crt::poll_result want_it = ref.poll(t0, picoseconds(1'000'000), mask, want);
                 ASSERT_EQ(n.at, want_it.at);
                 ASSERT_EQ(n.status, want_it.status);
                 ASSERT_EQ(near.status(n.at), want_it.status);
@@ -168,20 +174,21 @@ TEST(crt, polls_land_on_the_read_a_loop_would) {
 // an edge ends on it, one whose reads straddle it a read later.
 TEST(crt, a_read_on_an_edge_sees_the_change) {
     for (const mode_case& m : modes) {
-        const reference ref{m, 0};
+        const reference ref{m, picoseconds(0)};
         for (const std::uint64_t frame : {0ull, 3ull, 700ull}) {
             const std::vector<std::uint64_t> edges = ref.edges(frame);
             for (std::size_t e = 1; e < edges.size(); e += 37) {
                 const picoseconds edge = ref.time_of_dot(edges[e]);
-                const std::uint8_t before = ref.status(edge - 1), after = ref.status(edge);
+                const std::uint8_t before = ref.status(edge - one_ps), after = ref.status(edge);
                 const std::uint8_t mask = (before ^ after) & 0x01 ? 0x01 : 0x08;
                 for (const picoseconds offset : {picoseconds(0), picoseconds(1)}) {
-                    const picoseconds t0 = edge - 3 * 1'000'000 + offset;
+                    const picoseconds t0 = edge - 3 * picoseconds(1'000'000) + offset;
                     crt beam;
-                    beam.start(m.crt, 0);
+                    beam.start(m.crt, picoseconds(0));
                     const crt::poll_result r =
                         beam.poll<1'000'000>(t0, mask, std::uint8_t(after & mask));
-                    EXPECT_EQ(r.at, offset ? edge + 1 : edge) << "edge " << edges[e];
+                    EXPECT_EQ(r.at, offset != picoseconds(0) ? edge + one_ps : edge)
+                        << "edge " << edges[e];
                     EXPECT_EQ(r.status, ref.status(r.at));
                 }
             }
@@ -192,12 +199,12 @@ TEST(crt, a_read_on_an_edge_sees_the_change) {
 // A wait for a status the beam never shows ends nowhere, rather than looping.
 TEST(crt, a_wait_for_a_status_never_shown_is_reported) {
     crt beam;
-    beam.start(timing::mode_03h, 0);
+    beam.start(timing::mode_03h, picoseconds(0));
     for (const auto& [mask, want] : {std::pair<std::uint8_t, std::uint8_t>{0x09, 0x08},
                                      {0x02, 0x02},
                                      {0x01, 0x03},
                                      {0x00, 0x01}})
-        EXPECT_EQ((beam.poll<1'000'000>(1'000, mask, want).at), crt::never_ps)
+        EXPECT_EQ((beam.poll<1'000'000>(picoseconds(1'000), mask, want).at), crt::never_ps)
             << "mask " << int(mask) << " want " << int(want);
 }
 

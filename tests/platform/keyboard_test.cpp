@@ -17,9 +17,10 @@ using emu::key;
 using emu::picoseconds;
 namespace timing = emu::timing;
 
-constexpr picoseconds ms = timing::ps_per_ms;
+constexpr picoseconds ps{1};
+constexpr picoseconds ms = std::chrono::milliseconds(1);
 constexpr picoseconds byte_time = timing::keyboard_byte;
-constexpr picoseconds never = std::numeric_limits<picoseconds>::max();
+constexpr picoseconds never = picoseconds::max();
 
 constexpr key esc = emu::key_esc;
 constexpr key key_a{0x1E, false};
@@ -67,16 +68,16 @@ TEST_F(keyboard_test, keys_send_set_1_bytes_a_byte_time_apart) {
         EXPECT_EQ(kb.data_port(), 0x00);
         const picoseconds down = 3 * ms, up_at = 50 * ms;
         tap(down, c.k, up_at - down);
-        EXPECT_EQ(port_at(down - 1), 0x00) << c.name;
+        EXPECT_EQ(port_at(down - ps), 0x00) << c.name;
         for (std::size_t i = 0; i < c.press.size(); ++i) {
-            EXPECT_EQ(port_at(down + picoseconds(i) * byte_time), c.press[i])
+            EXPECT_EQ(port_at(down + std::int64_t(i) * byte_time), c.press[i])
                 << c.name << " press " << i;
             // Reads do not change it, and it holds until the next byte.
-            EXPECT_EQ(port_at(down + picoseconds(i + 1) * byte_time - 1), c.press[i]) << c.name;
+            EXPECT_EQ(port_at(down + std::int64_t(i + 1) * byte_time - ps), c.press[i]) << c.name;
         }
-        const std::uint8_t before_release = port_at(up_at - 1);
+        const std::uint8_t before_release = port_at(up_at - ps);
         for (std::size_t i = 0; i < c.release.size(); ++i)
-            EXPECT_EQ(port_at(up_at + picoseconds(i) * byte_time), c.release[i])
+            EXPECT_EQ(port_at(up_at + std::int64_t(i) * byte_time), c.release[i])
                 << c.name << " release " << i;
         EXPECT_EQ(port_at(up_at + 10 * ms), c.release.empty() ? before_release : c.release.back())
             << c.name;
@@ -125,7 +126,7 @@ TEST_F(keyboard_test, the_bios_stores_scan_code_and_ascii_by_shift_state) {
     };
     for (const auto& c : cases) {
         kb.reset();
-        picoseconds t = 0;
+        picoseconds t{};
         for (const key& h : c.held) {
             // Lock keys toggle on press: tap them; hold the others.
             if (h.code == 0x3A || (h.code == 0x45 && !h.extended))
@@ -151,7 +152,7 @@ TEST_F(keyboard_test, main_block_keys_type_the_us_layout) {
             // '?' marks the keys with no character (Shift+Tab, Ctrl, left Shift), but for Shift+/.
             if (want == '?' && !(code == 0x35 && shift)) continue;
             kb.reset();
-            if (shift) kb.schedule(0, left_shift, true);
+            if (shift) kb.schedule(picoseconds(0), left_shift, true);
             tap(10 * ms, {code, false});
             kb.advance_to(100 * ms, true);
             ASSERT_EQ(kb.keystrokes(), 1u) << "code " << int(code);
@@ -165,7 +166,7 @@ TEST_F(keyboard_test, modifiers_alone_add_no_keystroke) {
     const key modifiers[] = {left_shift,   {0x36, false}, {0x1D, false},
                              {0x1D, true}, {0x38, false}, {0x38, true},
                              caps_lock,    {0x45, false}, {0x46, false}};
-    picoseconds t = 0;
+    picoseconds t{};
     for (const key& k : modifiers) {
         tap(t, k, 5 * ms);
         t += 10 * ms;
@@ -194,7 +195,7 @@ TEST_F(keyboard_test, keystrokes_wait_for_interrupts_to_be_enabled) {
     EXPECT_TRUE(kb.keystroke_waiting());
     EXPECT_EQ(kb.keystrokes(), 1u);
     EXPECT_EQ(kb.keystroke(0), 0x1E61);
-    EXPECT_EQ(port_at(41 * ms - 1), 0x1E);
+    EXPECT_EQ(port_at(41 * ms - ps), 0x1E);
     EXPECT_EQ(port_at(41 * ms), 0x9E);  // the release, a byte time after the STI
     EXPECT_EQ(kb.keystrokes(), 1u);
 }
@@ -204,18 +205,18 @@ TEST_F(keyboard_test, a_byte_is_held_back_while_interrupts_are_disabled) {
     EXPECT_EQ(port_at(2 * ms, false), 0x01);
     EXPECT_EQ(port_at(30 * ms, false), 0x01);  // the break waits in the keyboard
     EXPECT_EQ(kb.next_event(), never);         // and cannot come on its own
-    const picoseconds sti = 30 * ms + 123;
+    const picoseconds sti = 30 * ms + 123 * ps;
     kb.interrupts_enabled_at(sti);
     EXPECT_EQ(kb.data_port(), 0x01);
     EXPECT_EQ(kb.next_event(), sti + byte_time);
-    EXPECT_EQ(port_at(sti + byte_time - 1), 0x01);
+    EXPECT_EQ(port_at(sti + byte_time - ps), 0x01);
     EXPECT_EQ(port_at(sti + byte_time), 0x81);
     EXPECT_EQ(buffer(), std::vector<std::uint16_t>{0x011B});
 }
 
 TEST_F(keyboard_test, disabling_interrupts_holds_the_rest_of_a_sequence) {
-    tap(0, up);
-    kb.advance_to(0, true);
+    tap(picoseconds(0), up);
+    kb.advance_to(picoseconds(0), true);
     EXPECT_EQ(kb.data_port(), 0xE0);  // taken by the handler at once
     EXPECT_EQ(port_at(5 * ms, false), 0x48);
     kb.interrupts_enabled_at(8 * ms);
@@ -237,18 +238,18 @@ TEST_F(keyboard_test, a_full_buffer_drops_later_keys) {
 
 TEST_F(keyboard_test, the_last_key_pressed_repeats_at_the_typematic_rate) {
     const picoseconds delay = timing::typematic_delay, period = timing::typematic_period;
-    kb.schedule(0, key_a, true);
+    kb.schedule(picoseconds(0), key_a, true);
     struct count_case {
         picoseconds at;
         std::size_t keystrokes;
     };
-    for (const auto& c : {count_case{delay - 1, 1},
+    for (const auto& c : {count_case{delay - ps, 1},
                           {delay, 2},
-                          {delay + period - 1, 2},
+                          {delay + period - ps, 2},
                           {delay + period, 3},
                           {delay + 5 * period, 7}}) {
         kb.advance_to(c.at, true);
-        EXPECT_EQ(kb.keystrokes(), c.keystrokes) << c.at;
+        EXPECT_EQ(kb.keystrokes(), c.keystrokes) << c.at.count();
     }
     EXPECT_EQ(kb.next_event(), delay + 6 * period);
     // b pressed while a is down takes over the repeat, from its own delay.
@@ -260,7 +261,7 @@ TEST_F(keyboard_test, the_last_key_pressed_repeats_at_the_typematic_rate) {
     EXPECT_EQ(std::count(words.begin(), words.end(), 0x1E61), 7);
     EXPECT_EQ(std::count(words.begin(), words.end(), 0x3062), 3);
     // Releasing b stops all repeating although a is still down.
-    kb.schedule(b_down + delay + period + 1, key_b, false);
+    kb.schedule(b_down + delay + period + ps, key_b, false);
     kb.advance_to(b_down + 10 * delay, true);
     EXPECT_EQ(kb.keystrokes(), 10u);
     EXPECT_EQ(kb.data_port(), 0xB0);
@@ -269,7 +270,7 @@ TEST_F(keyboard_test, the_last_key_pressed_repeats_at_the_typematic_rate) {
 
 // The PC default: half a second before the first repeat, then 10.9 a second.
 TEST_F(keyboard_test, a_held_key_repeats_about_eleven_times_a_second_after_half_a_second) {
-    kb.schedule(0, key_a, true);
+    kb.schedule(picoseconds(0), key_a, true);
     kb.advance_to(499 * ms, true);
     EXPECT_EQ(kb.keystrokes(), 1u);
     kb.advance_to(500 * ms, true);
@@ -280,16 +281,16 @@ TEST_F(keyboard_test, a_held_key_repeats_about_eleven_times_a_second_after_half_
 
 TEST_F(keyboard_test, repeats_stop_at_release_and_extended_keys_repeat_whole) {
     const picoseconds delay = timing::typematic_delay;
-    tap(0, key_a, delay);  // released just as the first repeat falls due
+    tap(picoseconds(0), key_a, delay);  // released just as the first repeat falls due
     kb.advance_to(10 * delay, true);
     EXPECT_EQ(kb.keystrokes(), 1u);
     kb.reset();
-    tap(0, up, delay + 1);
+    tap(picoseconds(0), up, delay + ps);
     kb.advance_to(delay + byte_time, true);
     EXPECT_EQ(buffer(), (std::vector<std::uint16_t>{0x48E0, 0x48E0}));
     EXPECT_EQ(kb.data_port(), 0x48);
     kb.reset();
-    tap(0, emu::key_pause, 10 * delay);
+    tap(picoseconds(0), emu::key_pause, 10 * delay);
     kb.advance_to(20 * delay, true);
     EXPECT_EQ(kb.keystrokes(), 0u);
     EXPECT_EQ(kb.data_port(), 0xC5);
@@ -298,7 +299,7 @@ TEST_F(keyboard_test, repeats_stop_at_release_and_extended_keys_repeat_whole) {
 // A key held through a long disabled span does not pile up repeats: the BIOS sees the
 // byte the controller kept and one repeat the keyboard kept.
 TEST_F(keyboard_test, repeats_do_not_pile_up_while_interrupts_are_disabled) {
-    kb.schedule(0, esc, true);
+    kb.schedule(picoseconds(0), esc, true);
     kb.advance_to(3000 * ms, false);
     kb.interrupts_enabled_at(3000 * ms);
     kb.advance_to(3000 * ms + 2 * byte_time, true);
@@ -327,7 +328,7 @@ TEST_F(keyboard_test, events_run_in_time_order_whatever_the_call_order) {
     // A time already passed counts as now; the byte follows the last one a byte time later.
     kb.schedule(1 * ms, esc, true);
     EXPECT_EQ(kb.next_event(), 80 * ms);
-    EXPECT_EQ(port_at(81 * ms - 1), 0xB0);
+    EXPECT_EQ(port_at(81 * ms - ps), 0xB0);
     EXPECT_EQ(port_at(81 * ms), 0x01);
     EXPECT_EQ(buffer(), (std::vector<std::uint16_t>{0x011B, 0x1E61, 0x3062, 0x011B}));
 }

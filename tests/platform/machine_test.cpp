@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/emulated/timing.h"
@@ -16,6 +18,27 @@ using emu::picoseconds;
 namespace timing = emu::timing;
 
 constexpr std::uint16_t status_port = 0x3DA;
+constexpr picoseconds us = std::chrono::microseconds(1), ms = std::chrono::milliseconds(1);
+
+// Times and counts of frames are different types: a frame number is not added to a time,
+// compared with one or stored as one, except through a frame period.
+template <class A, class B>
+concept addable = requires(A a, B b) {
+    a + b;
+};
+template <class A, class B>
+concept comparable = requires(A a, B b) {
+    a < b;
+};
+using frame_count = decltype(emu::frame::number);
+static_assert(std::is_integral_v<frame_count>);
+static_assert(!addable<picoseconds, frame_count> && !addable<frame_count, picoseconds>);
+static_assert(!comparable<picoseconds, frame_count> &&
+              !std::is_convertible_v<frame_count, picoseconds>);
+static_assert(!std::is_convertible_v<decltype(emu::the_machine().frames_completed()), picoseconds>);
+static_assert(
+    std::is_same_v<decltype(std::int64_t{} * timing::mode_13h.frame_period()), picoseconds>);
+static_assert(addable<picoseconds, std::chrono::milliseconds>);  // lengths of time in any unit
 
 class machine_test : public ::testing::Test {
 protected:
@@ -38,7 +61,7 @@ TEST_F(machine_test, frame_rate_and_line_period_follow_the_vga_clocks) {
         pc::bios_set_video_mode(std::uint8_t(mode));
         const picoseconds a = frame_start();
         const picoseconds b = frame_start();
-        EXPECT_NEAR(1e12 / double(b - a), hz, 0.001) << "mode " << mode;
+        EXPECT_NEAR(1e12 / double((b - a).count()), hz, 0.001) << "mode " << mode;
     }
 }
 
@@ -64,7 +87,8 @@ TEST_F(machine_test, input_status_bits_follow_the_beam) {
         pc::bios_set_video_mode(0x03);
         const picoseconds s = frame_start();
         ASSERT_EQ(s, start);
-        const picoseconds target = s + picoseconds((c.line * 900 + c.x + 0.5) * dot_ps);
+        const picoseconds target =
+            s + picoseconds(std::int64_t((c.line * 900 + c.x + 0.5) * dot_ps));
         m().idle_until(target);
         EXPECT_EQ(pc::in8(status_port) & 0x09, c.status) << "line " << c.line << " x " << c.x;
     }
@@ -79,8 +103,7 @@ TEST_F(machine_test, polls_match_read_by_read_loops) {
         m().idle_until(m().now() + skip);
     };
     for (std::uint8_t mode : {0x13, 0x03})
-        for (picoseconds skip = 0; skip < 14'300 * timing::ps_per_us;
-             skip += 239 * timing::ps_per_us + 1'234)
+        for (picoseconds skip{}; skip < 14'300 * us; skip += 239 * us + picoseconds(1'234))
             for (auto [mask, want] :
                  {std::pair{0x08, 0x08}, {0x08, 0x00}, {0x01, 0x00}, {0x01, 0x01}}) {
                 fresh(mode, skip);
@@ -207,29 +230,29 @@ TEST_F(machine_test, frames_carry_memory_palette_and_timed_dac_changes) {
     EXPECT_EQ(f.changes[0].dot / 800, 10u);   // still line 10...
     EXPECT_GE(f.changes[0].dot % 800, 640u);  // ...in its blanking
     EXPECT_EQ(f.changes[0].rgb[0], 63);
-    EXPECT_NEAR(double(f.retrace_ps - f.start_ps), 412 * 800 * 1e12 / 25'175'000.0, 2.0);
+    EXPECT_NEAR(double((f.retrace_ps - f.start_ps).count()), 412 * 800 * 1e12 / 25'175'000.0, 2.0);
 }
 
 TEST_F(machine_test, delays_advance_the_clock_and_reach_the_deadline) {
     bool reached = false;
-    m().set_deadline(5 * timing::ps_per_ms, [&] { reached = true; });
+    m().set_deadline(5 * ms, [&] { reached = true; });
     pc::delay_ms(4);
     EXPECT_FALSE(reached);
     pc::delay_ms(1);
     EXPECT_TRUE(reached);
-    EXPECT_EQ(m().now(), 5 * timing::ps_per_ms);
+    EXPECT_EQ(m().now(), 5 * ms);
 }
 
 // Every look at the keyboard sees it at the machine's time, to the picosecond: a key
 // pressed at 5 ms is on port 60h and in the BIOS buffer in the read made at 5 ms, and a
 // byte that arrives while interrupts are off waits for STI.
 TEST_F(machine_test, the_keyboard_is_up_to_the_clock_at_every_look) {
-    m().schedule_key(5 * timing::ps_per_ms, {0x1E, false}, true);  // A
+    m().schedule_key(5 * ms, {0x1E, false}, true);  // A
     pc::delay_ms(4);
     EXPECT_EQ(m().keyboard_port(), 0x00);
     EXPECT_EQ(m().keystrokes_waiting(), 0u);
     pc::delay_ms(1);
-    ASSERT_EQ(m().now(), 5 * timing::ps_per_ms);
+    ASSERT_EQ(m().now(), 5 * ms);
     EXPECT_EQ(m().keyboard_port(), 0x1E);
     EXPECT_EQ(m().keystrokes_waiting(), 1u);
     EXPECT_EQ(pc::in8(0x60), 0x1E);
@@ -237,7 +260,7 @@ TEST_F(machine_test, the_keyboard_is_up_to_the_clock_at_every_look) {
 
     m().reset();
     pc::disable_interrupts();
-    m().schedule_key(2 * timing::ps_per_ms, {0x1E, false}, true);
+    m().schedule_key(2 * ms, {0x1E, false}, true);
     pc::delay_ms(2);
     EXPECT_EQ(m().keyboard_port(), 0x1E);
     EXPECT_EQ(m().keystrokes_waiting(), 0u) << "no IRQ 1 with interrupts off";
@@ -247,7 +270,7 @@ TEST_F(machine_test, the_keyboard_is_up_to_the_clock_at_every_look) {
     // A byte that arrived before a CLI nobody looked at the keyboard in between was still
     // taken while interrupts were on.
     m().reset();
-    m().schedule_key(2 * timing::ps_per_ms, {0x1E, false}, true);
+    m().schedule_key(2 * ms, {0x1E, false}, true);
     pc::delay_ms(3);
     pc::disable_interrupts();
     EXPECT_EQ(m().keystrokes_waiting(), 1u);
@@ -290,40 +313,40 @@ TEST_F(machine_test, a_run_returns_the_status_or_stops_where_a_sink_asks) {
         seen.push_back(f.number);
         if (f.number == 5) m().request_stop();
     });
-    EXPECT_FALSE(m().idle_until(stopped_at + 100 * timing::ps_per_ms));
+    EXPECT_FALSE(m().idle_until(stopped_at + 100 * ms));
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{4, 5}));
-    EXPECT_TRUE(m().idle_until(m().now() + timing::ps_per_ms));
+    EXPECT_TRUE(m().idle_until(m().now() + ms));
 
     // Idling, each frame and the deadline come with the clock at their own time.
     m().reset();
-    picoseconds deadline_saw = -1;
+    picoseconds deadline_saw{-1};
     std::vector<picoseconds> frames_saw;
-    m().set_deadline(30 * timing::ps_per_ms, [&] { deadline_saw = m().now(); });
+    m().set_deadline(30 * ms, [&] { deadline_saw = m().now(); });
     m().set_frame_sink(
         [&](const emu::frame& f) { frames_saw.push_back(m().now() - f.retrace_ps); });
-    EXPECT_TRUE(m().idle_until(100 * timing::ps_per_ms));
-    EXPECT_EQ(deadline_saw, 30 * timing::ps_per_ms);
-    for (const picoseconds late : frames_saw) EXPECT_LT(late, timing::ps_per_ms);
-    EXPECT_EQ(m().now(), 100 * timing::ps_per_ms);
+    EXPECT_TRUE(m().idle_until(100 * ms));
+    EXPECT_EQ(deadline_saw, 30 * ms);
+    for (const picoseconds late : frames_saw) EXPECT_LT(late, ms);
+    EXPECT_EQ(m().now(), 100 * ms);
 }
 
 TEST_F(machine_test, a_deadline_can_stop_a_run_and_a_stop_asked_early_waits_for_one) {
     // The poll that passes the deadline ends the run (it jumps to the read that sees the
     // retrace, within a frame).
-    const picoseconds frame = 449 * 800 * timing::ps_per_s / 25'175'000;
-    m().set_deadline(50 * timing::ps_per_ms, [&] { m().request_stop(); });
+    const picoseconds frame = 449 * 800 * timing::second / 25'175'000;
+    m().set_deadline(50 * ms, [&] { m().request_stop(); });
     EXPECT_EQ(m().run(wait_forever), std::nullopt);
-    EXPECT_GE(m().now(), 50 * timing::ps_per_ms);
-    EXPECT_LT(m().now(), 50 * timing::ps_per_ms + frame);
+    EXPECT_GE(m().now(), 50 * ms);
+    EXPECT_LT(m().now(), 50 * ms + frame);
 
     // Asked outside a run, the stop throws nothing there and ends the next run at the
     // first frame boundary.
     m().reset();
     m().request_stop();
     pc::delay_ms(100);
-    EXPECT_EQ(m().now(), 100 * timing::ps_per_ms);
+    EXPECT_EQ(m().now(), 100 * ms);
     EXPECT_EQ(m().run(wait_forever), std::nullopt);
-    EXPECT_LT(m().now(), 100 * timing::ps_per_ms + frame);
+    EXPECT_LT(m().now(), 100 * ms + frame);
 }
 
 TEST_F(machine_test, console_goes_to_the_screen_or_to_standard_output) {
@@ -344,33 +367,33 @@ TEST_F(machine_test, console_goes_to_the_screen_or_to_standard_output) {
 // What a host looks at to know that nothing more will come: the console's last write and
 // a keyboard with nothing left to do.
 TEST_F(machine_test, says_when_it_last_printed_and_when_the_keyboard_has_nothing_to_do) {
-    EXPECT_EQ(m().last_console_write(), -1);
+    EXPECT_EQ(m().last_console_write(), picoseconds(-1));
     pc::delay_ms(3);
     pc::console_printf("x");
-    EXPECT_EQ(m().last_console_write(), 3 * timing::ps_per_ms);
+    EXPECT_EQ(m().last_console_write(), 3 * ms);
     m().set_console(emu::console_target::redirected);
     pc::delay_ms(2);
     pc::console_printf("y");
-    EXPECT_EQ(m().last_console_write(), 5 * timing::ps_per_ms + timing::console_char);
+    EXPECT_EQ(m().last_console_write(), 5 * ms + timing::console_char);
 
     m().reset();
-    EXPECT_EQ(m().last_console_write(), -1);
+    EXPECT_EQ(m().last_console_write(), picoseconds(-1));
     EXPECT_TRUE(m().keyboard_idle());
-    m().schedule_key(5 * timing::ps_per_ms, {0x1E, false}, true);
+    m().schedule_key(5 * ms, {0x1E, false}, true);
     EXPECT_FALSE(m().keyboard_idle()) << "a press to come";
     pc::delay_ms(600);
     EXPECT_FALSE(m().keyboard_idle()) << "held down: it repeats";
     m().schedule_key(m().now(), {0x1E, false}, false);
     pc::delay_ms(50);
     EXPECT_TRUE(m().keyboard_idle());
-    m().schedule_key_at_frame(100, {0x39, false}, 10 * timing::ps_per_ms);
+    m().schedule_key_at_frame(100, {0x39, false}, 10 * ms);
     EXPECT_FALSE(m().keyboard_idle()) << "a press at a frame to come";
 
     // A byte the BIOS has not taken yet (interrupts off) still makes a keystroke.
     m().reset();
     pc::disable_interrupts();
-    m().schedule_key(timing::ps_per_ms, {0x1E, false}, true);
-    m().schedule_key(2 * timing::ps_per_ms, {0x1E, false}, false);
+    m().schedule_key(ms, {0x1E, false}, true);
+    m().schedule_key(2 * ms, {0x1E, false}, false);
     pc::delay_ms(100);
     EXPECT_FALSE(m().keyboard_idle());
     pc::enable_interrupts();

@@ -26,16 +26,16 @@ TEST(page_options, values_mean_what_they_mean_on_the_command_line) {
     ASSERT_TRUE(o) << o.error;
     ASSERT_EQ(o.value.keys.size(), 2u);
     EXPECT_EQ(o.value.keys[0].key.code, 0x39);
-    EXPECT_EQ(o.value.keys[0].when, host::time_spec::at_time(8 * emu::timing::ps_per_s));
+    EXPECT_EQ(o.value.keys[0].when, host::time_spec::at_time(8 * emu::timing::second));
     EXPECT_EQ(o.value.keys[1].key.code, 0x01);
-    EXPECT_EQ(o.value.keys[1].hold_ps, 2 * emu::timing::ps_per_s);
+    EXPECT_EQ(o.value.keys[1].hold_ps, 2 * emu::timing::second);
     EXPECT_EQ(o.value.stop, host::time_spec::at_frame(630));
     EXPECT_EQ(o.value.pacing, web::pace::fast);
 
     const auto t = parse_page_options("", "12.5s", "real");
     ASSERT_TRUE(t) << t.error;
     EXPECT_TRUE(t.value.keys.empty()) << "an empty script presses nothing";
-    EXPECT_EQ(t.value.stop, host::time_spec::at_time(12'500 * emu::timing::ps_per_ms));
+    EXPECT_EQ(t.value.stop, host::time_spec::at_time(std::chrono::milliseconds(12'500)));
     EXPECT_EQ(t.value.pacing, web::pace::real_time);
 }
 

@@ -28,7 +28,7 @@ using emu::picoseconds;
 using host_test::read_file;
 using host_test::scratch_dir;
 
-constexpr picoseconds frame_ps = picoseconds(800 * 449) * emu::timing::ps_per_s / 25'175'000;
+constexpr picoseconds frame_ps = 800 * 449 * emu::timing::second / 25'175'000;
 
 // Frame n: its own pattern, complete at (n + 1) frame times.
 emu::frame frame(std::uint64_t n) {
@@ -36,8 +36,8 @@ emu::frame frame(std::uint64_t n) {
     f.number = n;
     f.mode = 0x13;
     f.dots_per_line = 800;
-    f.start_ps = picoseconds(n) * frame_ps;
-    f.retrace_ps = f.start_ps + frame_ps - 1;
+    f.start_ps = std::int64_t(n) * frame_ps;
+    f.retrace_ps = f.start_ps + frame_ps - picoseconds(1);
     f.memory.resize(64000);
     for (std::size_t i = 0; i < f.memory.size(); ++i)
         f.memory[i] = std::uint8_t(i * 7 + n * 31 + (i >> 9));
@@ -73,14 +73,15 @@ TEST_F(capture_test, screenshots_are_the_frames_on_the_screen_and_later_ones_are
     o.screenshots = {
         {host::time_spec::at_time(frame_ps * 3 / 2), dir.path("half.png")},  // frame 0 is up
         {host::time_spec::at_frame(2), dir.path("f2.png")},                  // that frame
-        {host::time_spec::at_time(5 * frame_ps + 10), dir.path("end.png")},  // due at the end
+        {host::time_spec::at_time(5 * frame_ps + picoseconds(10)),
+         dir.path("end.png")},  // due at the end
         {host::time_spec::at_frame(99), dir.path("f99.png")},
-        {host::time_spec::at_time(10 * emu::timing::ps_per_s), dir.path("ten.png")},
+        {host::time_spec::at_time(10 * emu::timing::second), dir.path("ten.png")},
     };
     host::capture c(o, &glyphs);
     ASSERT_EQ(c.error(), "");
     for (std::uint64_t n = 0; n < 5; ++n) c.on_frame(frame(n));
-    const host::capture::outcome out = c.finish(5 * frame_ps + 20);
+    const host::capture::outcome out = c.finish(5 * frame_ps + picoseconds(20));
     EXPECT_EQ(out.errors, std::vector<std::string>{});
     EXPECT_EQ(out.not_made, (std::vector<std::string>{"--screenshot f99=" + dir.path("f99.png"),
                                                       "--screenshot 10s=" + dir.path("ten.png")}));
@@ -222,7 +223,7 @@ TEST_F(capture_test, a_slow_disk_delays_the_writer_not_the_frames) {
         EXPECT_FALSE(fs::exists(frame_path(0))) << "nothing could have been written yet";
         open_the_disk();
         shown.wait();
-        const host::capture::outcome out = c.finish(picoseconds(frames) * frame_ps);
+        const host::capture::outcome out = c.finish(std::int64_t(frames) * frame_ps);
         EXPECT_TRUE(out.ok());
         for (std::uint64_t n = 0; n < frames; n += 31)
             EXPECT_EQ(first_pixel_of(frame_path(n)), first_pixel_of(frame(n))) << n;

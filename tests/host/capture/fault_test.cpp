@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -40,8 +41,9 @@ std::string write_gif(const std::string& path) {
     small.width = 96;
     small.height = 64;
     if (std::string e = w.open(path, small); !e.empty()) return e;
-    for (int i = 0; i < 5; ++i) w.add_frame(noise(48, 32, std::uint32_t(i)), i * 50'000'000'000LL);
-    return w.finish(1'000'000'000'000'000LL);
+    for (int i = 0; i < 5; ++i)
+        w.add_frame(noise(48, 32, std::uint32_t(i)), i * std::chrono::milliseconds(50));
+    return w.finish(std::chrono::seconds(1'000'000));
 }
 
 // A few frames of video (the extension picks the kind: each muxes and seeks differently).

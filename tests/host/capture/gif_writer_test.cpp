@@ -18,7 +18,7 @@ namespace {
 using emu::picoseconds;
 namespace timing = emu::timing;
 
-constexpr picoseconds frame_ps = picoseconds(800 * 449) * timing::ps_per_s / 25'175'000;
+constexpr picoseconds frame_ps = 800 * 449 * timing::second / 25'175'000;
 
 monitor::image solid(std::uint32_t w, std::uint32_t h, std::uint32_t rgb) {
     monitor::image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
@@ -138,7 +138,7 @@ TEST_F(gif_writer_test, delays_carry_their_rounding_so_time_never_drifts) {
     for (const case_ cs : {case_{1, 500}, case_{2, 500}, case_{2, 4}}) {
         host::gif_writer w;
         ASSERT_EQ(w.open(target, {4, 2, cs.min_delay_cs}), "");
-        const picoseconds start = 5 * timing::ps_per_s;  // recordings need not start at 0
+        const picoseconds start = 5 * timing::second;  // recordings need not start at 0
         std::vector<monitor::image> shown;
         for (int i = 0; i < cs.frames; ++i) {
             monitor::image img = solid(4, 2, std::uint32_t(i));
@@ -150,7 +150,7 @@ TEST_F(gif_writer_test, delays_carry_their_rounding_so_time_never_drifts) {
 
         const playback p = play(target);
         ASSERT_FALSE(p.pictures.empty());
-        EXPECT_LE(std::abs(p.total_cs() * 1e10 - double(end - start)), 10e9);
+        EXPECT_LE(std::abs(p.total_cs() * 1e10 - double((end - start).count())), 10e9);
         if (cs.min_delay_cs == 1) {
             EXPECT_EQ(p.pictures.size(), std::size_t(cs.frames));
         }
@@ -161,7 +161,8 @@ TEST_F(gif_writer_test, delays_carry_their_rounding_so_time_never_drifts) {
         for (std::size_t i = 0; i < p.pictures.size(); ++i) {
             EXPECT_GE(p.delays_cs[i], i + 1 < p.pictures.size() ? cs.min_delay_cs : 1);
             const int frame = int(at(p.pictures[i], 0, 0));
-            EXPECT_LE(std::abs(double(frame * frame_ps) - t_ps), slack_ps) << "picture " << i;
+            EXPECT_LE(std::abs(double((frame * frame_ps).count()) - t_ps), slack_ps)
+                << "picture " << i;
             t_ps += p.delays_cs[i] * 1e10;
         }
         EXPECT_EQ(p.pictures.back().rgb, shown.back().rgb);
@@ -217,7 +218,7 @@ TEST_F(gif_writer_test, a_frame_of_more_than_256_colours_is_quantized_close_to_i
     monitor::image img = solid(64, 64, 0);
     for (std::uint32_t y = 0; y < 64; ++y)
         for (std::uint32_t x = 0; x < 64; ++x) put(img, x, y, (x * 4) << 16 | (y * 4) << 8 | 0x80);
-    w.add_frame(img, 0);
+    w.add_frame(img, picoseconds(0));
     ASSERT_EQ(w.finish(frame_ps), "");
 
     const playback p = play(target);
@@ -238,7 +239,7 @@ TEST_F(gif_writer_test, only_the_changed_region_is_stored_and_the_rest_stays_on_
     host::gif_writer w;
     ASSERT_EQ(w.open(target, {32, 32, 1}), "");
     monitor::image img = solid(32, 32, 0x0000AA);
-    w.add_frame(img, 0);
+    w.add_frame(img, picoseconds(0));
     put(img, 5, 7, 0xFFFF55);
     put(img, 9, 20, 0xFFFF55);
     w.add_frame(img, frame_ps);
@@ -263,7 +264,7 @@ TEST_F(gif_writer_test, both_display_modes_scale_to_one_picture_size) {
     put(graphics, 1, 1, 0xFF0000);
     monitor::image text = solid(720, 400, 0);
     for (std::uint32_t x = 0; x < 9; ++x) put(text, x, 0, 0x000100 * (x + 1));  // one cell's dots
-    w.add_frame(graphics, 0);
+    w.add_frame(graphics, picoseconds(0));
     w.add_frame(text, 10 * frame_ps);
     ASSERT_EQ(w.finish(20 * frame_ps), "");
 
@@ -282,8 +283,8 @@ TEST_F(gif_writer_test, both_display_modes_scale_to_one_picture_size) {
 TEST_F(gif_writer_test, a_still_longer_than_one_gif_delay_continues_in_empty_frames) {
     host::gif_writer w;
     ASSERT_EQ(w.open(target, tiny), "");
-    w.add_frame(solid(4, 2, 0x123456), 0);
-    ASSERT_EQ(w.finish(1000 * timing::ps_per_s), "");  // 100000 cs
+    w.add_frame(solid(4, 2, 0x123456), picoseconds(0));
+    ASSERT_EQ(w.finish(1000 * timing::second), "");  // 100000 cs
     const playback p = play(target);
     EXPECT_EQ(p.delays_cs, (std::vector<int>{65535, 100000 - 65535}));
     EXPECT_EQ(p.pictures.back().rgb, solid(4, 2, 0x123456).rgb);
@@ -293,7 +294,7 @@ TEST_F(gif_writer_test, nothing_is_left_behind_unless_the_recording_finishes) {
     {
         host::gif_writer w;
         ASSERT_EQ(w.open(target, tiny), "");
-        w.add_frame(solid(4, 2, 1), 0);
+        w.add_frame(solid(4, 2, 1), picoseconds(0));
         EXPECT_TRUE(dir.names().empty()) << "the recording has no name until it is finished";
         w.abandon();
         EXPECT_TRUE(dir.names().empty());
@@ -301,7 +302,7 @@ TEST_F(gif_writer_test, nothing_is_left_behind_unless_the_recording_finishes) {
     {
         host::gif_writer w;  // destroyed unfinished
         ASSERT_EQ(w.open(target, tiny), "");
-        w.add_frame(solid(4, 2, 1), 0);
+        w.add_frame(solid(4, 2, 1), picoseconds(0));
     }
     EXPECT_TRUE(dir.names().empty());
     {
@@ -320,7 +321,7 @@ TEST_F(gif_writer_test, a_finished_recording_replaces_an_older_file_at_once) {
     dir.write("run.gif", {'o', 'l', 'd'});
     host::gif_writer w;
     ASSERT_EQ(w.open(target, tiny), "");
-    w.add_frame(solid(4, 2, 7), 0);
+    w.add_frame(solid(4, 2, 7), picoseconds(0));
     EXPECT_EQ(host_test::read_file(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     ASSERT_EQ(w.finish(frame_ps), "");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"run.gif"});

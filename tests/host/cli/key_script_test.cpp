@@ -6,13 +6,13 @@
 namespace {
 
 using host::time_spec;
-constexpr std::int64_t s = 1'000'000'000'000, ms = 1'000'000'000;
+constexpr emu::picoseconds s = std::chrono::seconds(1), ms = std::chrono::milliseconds(1);
 
 struct press {
     int code;
     bool extended;
     time_spec when;
-    std::int64_t hold_ps;
+    emu::picoseconds hold_ps;
 };
 
 void expect_script(const char* script, std::vector<press> want) {

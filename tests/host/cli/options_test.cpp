@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using host::options;
 using host::time_spec;
-constexpr std::int64_t s = 1'000'000'000'000, ms = 1'000'000'000;
+constexpr emu::picoseconds s = std::chrono::seconds(1), ms = std::chrono::milliseconds(1);
 
 host::parsed<options> parse(std::vector<std::string_view> args) {
     return host::parse_options(args);

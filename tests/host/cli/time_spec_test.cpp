@@ -3,10 +3,43 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
+#include <cstdint>
+
 namespace {
 
 using host::time_spec;
-constexpr std::int64_t s = 1'000'000'000'000, ms = 1'000'000'000;
+constexpr emu::picoseconds s = std::chrono::seconds(1), ms = std::chrono::milliseconds(1);
+constexpr emu::picoseconds ps{1};
+
+// What must not compile: a frame number read as a time, or turned into one without the
+// frame period. (The machine's own frame counts: tests/platform/machine_test.cpp.)
+template <class A, class B>
+concept addable = requires(A a, B b) {
+    a + b;
+};
+template <class To, class From>
+concept assignable = requires(To& to, From from) {
+    to = from;
+};
+template <class Spec>
+concept frame_reads_as_time = requires(Spec spec, emu::picoseconds& t) {
+    t = *spec.frame();
+};
+template <class Spec>
+concept time_reads_as_time = requires(Spec spec, emu::picoseconds& t) {
+    t = *spec.time();
+};
+template <class T>
+concept makes_a_frame = requires(T v) {
+    time_spec::at_frame(v);
+};
+using frame_number = decltype(*time_spec{}.frame());
+static_assert(std::same_as<frame_number, const std::int64_t&>);
+static_assert(!frame_reads_as_time<time_spec> && time_reads_as_time<time_spec>);
+static_assert(!assignable<emu::picoseconds, frame_number>);
+static_assert(!addable<emu::picoseconds, frame_number> && !addable<frame_number, emu::picoseconds>);
+static_assert(!makes_a_frame<emu::picoseconds>);
 
 TEST(time_spec, reads_decimal_times_exactly_and_frames) {
     const struct {
@@ -16,19 +49,20 @@ TEST(time_spec, reads_decimal_times_exactly_and_frames) {
         {"9s", time_spec::at_time(9 * s)},
         {"20.5s", time_spec::at_time(20 * s + 500 * ms)},
         {"1500ms", time_spec::at_time(1500 * ms)},
-        {"0s", time_spec::at_time(0)},
-        {"0ms", time_spec::at_time(0)},
+        {"0s", time_spec::at_time(0 * s)},
+        {"0ms", time_spec::at_time(0 * s)},
         {"007s", time_spec::at_time(7 * s)},
         // Decimals a double cannot hold exactly still come out to the picosecond.
         {"0.1s", time_spec::at_time(100 * ms)},
-        {"20.1s", time_spec::at_time(20'100'000'000'000)},
-        {"0.000000000001s", time_spec::at_time(1)},
-        {"1.000000001ms", time_spec::at_time(ms + 1)},
+        {"20.1s", time_spec::at_time(emu::picoseconds(20'100'000'000'000))},
+        {"0.000000000001s", time_spec::at_time(ps)},
+        {"1.000000001ms", time_spec::at_time(ms + ps)},
         {"86400s", time_spec::at_time(86400 * s)},
-        {"86399.999999999999s", time_spec::at_time(86400 * s - 1)},
+        {"86399.999999999999s", time_spec::at_time(86400 * s - ps)},
         {"2m", time_spec::at_time(120 * s)},
         {"1.5m", time_spec::at_time(90 * s)},
-        {"0.0000000000001m", time_spec::at_time(6)},  // 60 s: a unit ten does not divide at the end
+        {"0.0000000000001m",
+         time_spec::at_time(6 * ps)},  // 60 s: a unit ten does not divide at the end
         {"1440m", time_spec::at_time(86400 * s)},
         {"f630", time_spec::at_frame(630)},
         {"f0", time_spec::at_frame(0)},
@@ -38,6 +72,19 @@ TEST(time_spec, reads_decimal_times_exactly_and_frames) {
         ASSERT_TRUE(r.ok()) << c.text << ": " << r.error;
         EXPECT_EQ(r.value, c.want) << c.text;
     }
+}
+
+// A moment is one or the other: a frame has no time to read, a time no frame.
+TEST(time_spec, holds_a_time_or_a_frame_never_both) {
+    const time_spec frame = time_spec::at_frame(630), time = time_spec::at_time(630 * ms);
+    EXPECT_EQ(frame.time(), nullptr);
+    ASSERT_NE(frame.frame(), nullptr);
+    EXPECT_EQ(*frame.frame(), 630);
+    EXPECT_EQ(time.frame(), nullptr);
+    ASSERT_NE(time.time(), nullptr);
+    EXPECT_EQ(*time.time(), 630 * ms);
+    EXPECT_FALSE(frame == time);
+    EXPECT_EQ(time_spec{}, time_spec::at_time(0 * s));  // unset: time zero, as before
 }
 
 TEST(time_spec, rejects_malformed_text_naming_the_problem_and_the_text) {

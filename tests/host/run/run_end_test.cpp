@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using host::run_end;
 
 TEST(run_end, the_report_names_every_failure_and_what_was_not_made) {
-    const emu::picoseconds end = 5 * emu::timing::ps_per_s + 4 * emu::timing::ps_per_ms;
+    const emu::picoseconds end = 5 * emu::timing::second + std::chrono::milliseconds(4);
     const host::capture::outcome fine{}, failed{{"cannot write a.png: Input/output error",
                                                  "cannot write run.gif: No space left on device"},
                                                 {}};

@@ -15,7 +15,7 @@ using emu::picoseconds;
 namespace timing = emu::timing;
 
 // One VGA frame: 800 x 449 dots at 25.175 MHz.
-constexpr picoseconds frame_ps = picoseconds(800 * 449) * timing::ps_per_s / 25'175'000;
+constexpr picoseconds frame_ps = 800 * 449 * timing::second / 25'175'000;
 
 struct fake_clock {
     clock_type::time_point now = clock_type::time_point(1h);
@@ -35,7 +35,7 @@ struct fake_clock {
 TEST(pacer, sleeps_to_each_frames_instant_without_drift) {
     fake_clock c;
     host::pacer p = c.make();
-    const picoseconds first = 123 * timing::ps_per_ms;  // any virtual time can come first
+    const picoseconds first = std::chrono::milliseconds(123);  // any virtual time can come first
     const clock_type::time_point start = c.now;
     EXPECT_EQ(p.wait_until(first), 0ns);
     EXPECT_TRUE(c.sleeps.empty()) << "the first frame only anchors";
@@ -47,13 +47,13 @@ TEST(pacer, sleeps_to_each_frames_instant_without_drift) {
         EXPECT_EQ(p.wait_until(first + i * frame_ps), 0ns);
     }
     ASSERT_EQ(c.sleeps.size(), std::size_t(frames));
-    const auto exact = std::chrono::nanoseconds(frames * frame_ps / 1000);
+    const auto exact = std::chrono::duration_cast<std::chrono::nanoseconds>(frames * frame_ps);
     EXPECT_LE(std::chrono::abs(c.sleeps.back() - (start + exact)), 1ns);
     EXPECT_EQ(p.reanchors(), 0u);
 }
 
 TEST(pacer, a_short_stall_is_caught_up_and_a_long_one_reanchors) {
-    const auto frame = std::chrono::nanoseconds(frame_ps / 1000);
+    const auto frame = std::chrono::duration_cast<std::chrono::nanoseconds>(frame_ps);
     struct case_ {
         std::chrono::nanoseconds lag;
         bool reanchors;
@@ -62,7 +62,7 @@ TEST(pacer, a_short_stall_is_caught_up_and_a_long_one_reanchors) {
          {case_{50ms, false}, case_{100ms, false}, case_{100ms + 1ns, true}, case_{5s, true}}) {
         fake_clock c;
         host::pacer p = c.make();
-        p.wait_until(0);
+        p.wait_until(picoseconds(0));
         const clock_type::time_point start = c.now;
         c.now += frame + cs.lag;  // the host stalls past the next frame's instant
         EXPECT_EQ(p.wait_until(frame_ps), cs.lag);
@@ -90,19 +90,20 @@ TEST(pacer, time_going_back_anchors_afresh) {
     ASSERT_EQ(c.sleeps.size(), 1u);
 
     // A new machine, a new clock: virtual time starts over.
-    EXPECT_EQ(p.wait_until(0), 0ns);
+    EXPECT_EQ(p.wait_until(picoseconds(0)), 0ns);
     EXPECT_EQ(p.reanchors(), 1u);
     EXPECT_EQ(c.sleeps.size(), 1u);
     const clock_type::time_point anchor = c.now;
     p.wait_until(frame_ps);
-    EXPECT_EQ(c.sleeps.back(), anchor + std::chrono::nanoseconds(frame_ps / 1000));
+    EXPECT_EQ(c.sleeps.back(),
+              anchor + std::chrono::duration_cast<std::chrono::nanoseconds>(frame_ps));
 }
 
 TEST(pacer, the_real_clock_sleeps_rather_than_returning_early) {
     host::pacer p;
-    p.wait_until(0);
+    p.wait_until(picoseconds(0));
     const auto before = clock_type::now();
-    p.wait_until(20 * timing::ps_per_ms);
+    p.wait_until(std::chrono::milliseconds(20));
     EXPECT_GE(clock_type::now() - before, 19ms);
 }
 
