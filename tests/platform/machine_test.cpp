@@ -12,16 +12,10 @@
 #include "platform/emulated/timing.h"
 #include "platform/pc.h"
 
-namespace {
-
-using emu::picoseconds;
-namespace timing = emu::timing;
-
-constexpr std::uint16_t status_port = 0x3DA;
-constexpr picoseconds us = std::chrono::microseconds(1), ms = std::chrono::milliseconds(1);
-
-// Times and counts of frames are different types: a frame number is not added to a time,
-// compared with one or stored as one, except through a frame period.
+// Times and counts of frames are different types, as code of the emulated PC sees them
+// (so in its namespace): a frame number is not added to a time, compared with one or
+// stored as one, except through a frame period.
+namespace emu::type_checks {
 template <class A, class B>
 concept addable = requires(A a, B b) {
     a + b;
@@ -30,15 +24,24 @@ template <class A, class B>
 concept comparable = requires(A a, B b) {
     a < b;
 };
-using frame_count = decltype(emu::frame::number);
+using frame_count = decltype(frame::number);
 static_assert(std::is_integral_v<frame_count>);
 static_assert(!addable<picoseconds, frame_count> && !addable<frame_count, picoseconds>);
 static_assert(!comparable<picoseconds, frame_count> &&
               !std::is_convertible_v<frame_count, picoseconds>);
-static_assert(!std::is_convertible_v<decltype(emu::the_machine().frames_completed()), picoseconds>);
+static_assert(!std::is_convertible_v<decltype(the_machine().frames_completed()), picoseconds>);
 static_assert(
     std::is_same_v<decltype(std::int64_t{} * timing::mode_13h.frame_period()), picoseconds>);
 static_assert(addable<picoseconds, std::chrono::milliseconds>);  // lengths of time in any unit
+}  // namespace emu::type_checks
+
+namespace {
+
+using emu::picoseconds;
+namespace timing = emu::timing;
+
+constexpr std::uint16_t status_port = 0x3DA;
+constexpr picoseconds us = std::chrono::microseconds(1), ms = std::chrono::milliseconds(1);
 
 class machine_test : public ::testing::Test {
 protected:

@@ -6,14 +6,10 @@
 #include <concepts>
 #include <cstdint>
 
-namespace {
-
-using host::time_spec;
-constexpr emu::picoseconds s = std::chrono::seconds(1), ms = std::chrono::milliseconds(1);
-constexpr emu::picoseconds ps{1};
-
-// What must not compile: a frame number read as a time, or turned into one without the
-// frame period. (The machine's own frame counts: tests/platform/machine_test.cpp.)
+// What must not compile, as the host's code sees it (so in its namespace): a frame number
+// read as a time, or turned into one without the frame period. (The machine's own frame
+// counts: tests/platform/machine_test.cpp.)
+namespace host::type_checks {
 template <class A, class B>
 concept addable = requires(A a, B b) {
     a + b;
@@ -40,6 +36,13 @@ static_assert(!frame_reads_as_time<time_spec> && time_reads_as_time<time_spec>);
 static_assert(!assignable<emu::picoseconds, frame_number>);
 static_assert(!addable<emu::picoseconds, frame_number> && !addable<frame_number, emu::picoseconds>);
 static_assert(!makes_a_frame<emu::picoseconds>);
+}  // namespace host::type_checks
+
+namespace {
+
+using host::time_spec;
+constexpr emu::picoseconds s = std::chrono::seconds(1), ms = std::chrono::milliseconds(1);
+constexpr emu::picoseconds ps{1};
 
 TEST(time_spec, reads_decimal_times_exactly_and_frames) {
     const struct {
