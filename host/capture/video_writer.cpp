@@ -107,7 +107,7 @@ struct video_writer::state {
 
     // The recording so far.
     bool have_held = false;
-    emu::picoseconds first_at = 0;
+    emu::picoseconds first_at{};
     std::int64_t held_pts = 0;
     std::map<std::int64_t, std::int64_t> duration_of;  // pts -> ticks, until its packet is out
     std::string path;
@@ -126,8 +126,9 @@ struct video_writer::state {
     }
 
     std::int64_t ticks(emu::picoseconds at) const {
-        const __int128 t = std::max<emu::picoseconds>(at - first_at, 0);
-        return std::int64_t((t * ticks_per_s + timing::ps_per_s / 2) / timing::ps_per_s);
+        const __int128 t = std::max(at - first_at, emu::picoseconds{}).count();
+        constexpr __int128 ps_per_s = timing::second.count();
+        return std::int64_t((t * ticks_per_s + ps_per_s / 2) / ps_per_s);
     }
 
     bool convert(const monitor::image& in, AVFrame* out);

@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using emu::picoseconds;
-constexpr picoseconds ms = emu::timing::ps_per_ms;
-constexpr picoseconds s = emu::timing::ps_per_s;
+constexpr picoseconds ms = std::chrono::milliseconds(1);
+constexpr picoseconds s = std::chrono::seconds(1);
 
 std::string run(const std::string& command) {
     std::string out;
@@ -59,7 +59,7 @@ std::vector<std::string> names_in(const fs::path& dir) {
 // key script holds it.
 struct shown {
     std::uint64_t frames = 0;
-    picoseconds first = 0, end = 0;
+    picoseconds first{}, end{};
 };
 
 shown the_minute_on_this_pc() {
@@ -96,7 +96,7 @@ TEST(record, a_minute_of_mp4_holds_every_frame_for_the_time_it_was_shown) {
     EXPECT_EQ(probe(file, "-count_frames -show_entries stream=nb_read_frames"),
               std::to_string(expected.frames));
     const double duration = std::stod(probe(file, "-show_entries stream=duration"));
-    EXPECT_NEAR(duration, double(expected.end - expected.first) * 1e-12, frame_s);
+    EXPECT_NEAR(duration, double((expected.end - expected.first).count()) * 1e-12, frame_s);
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"run.mp4"});
     fs::remove_all(dir);
 }

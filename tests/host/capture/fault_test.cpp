@@ -50,8 +50,9 @@ std::string write_gif(const std::string& path) {
 std::string write_video(const std::string& path) {
     host::video_writer w;
     if (std::string e = w.open(path, {64, 40}); !e.empty()) return e;
-    for (int i = 0; i < 4; ++i) w.add_frame(noise(64, 40, std::uint32_t(i)), i * 14'268'000'000LL);
-    return w.finish(4 * 14'268'000'000LL);
+    constexpr emu::picoseconds frame{14'268'000'000};
+    for (int i = 0; i < 4; ++i) w.add_frame(noise(64, 40, std::uint32_t(i)), i * frame);
+    return w.finish(4 * frame);
 }
 
 struct output_case {

@@ -19,7 +19,7 @@ using host_test::scratch_dir;
 namespace timing = emu::timing;
 
 // A mode 13h frame: 359,200 dots at 25.175 MHz.
-constexpr picoseconds frame_ps = picoseconds(800 * 449) * timing::ps_per_s / 25'175'000;
+constexpr picoseconds frame_ps = 800 * 449 * timing::second / 25'175'000;
 
 std::string run(const std::string& command) {
     std::string out;
@@ -83,7 +83,7 @@ TEST(video_writer, lossless_mkv_decodes_to_exactly_the_frames_written) {
         std::vector<monitor::image> sent;
         for (unsigned i = 0; i < 12; ++i) {
             sent.push_back(noise(w, h, i / 3));  // repeats as well as changes
-            v.add_frame(sent.back(), picoseconds(i) * frame_ps);
+            v.add_frame(sent.back(), std::int64_t(i) * frame_ps);
         }
         ASSERT_EQ(v.finish(12 * frame_ps), "");
         const std::vector<std::string> got = decode_rgb(path, w, h);
@@ -100,7 +100,7 @@ TEST(video_writer, frames_of_another_size_are_sampled_to_the_output_size) {
     host::video_writer v;
     ASSERT_EQ(v.open(path, {640, 400}), "");
     const monitor::image small = noise(320, 200, 7);
-    v.add_frame(small, 0);
+    v.add_frame(small, picoseconds(0));
     ASSERT_EQ(v.finish(frame_ps), "");
     const std::vector<std::string> got = decode_rgb(path, 640, 400);
     ASSERT_EQ(got.size(), 1u);
@@ -126,8 +126,8 @@ TEST(video_writer, timestamps_stay_on_the_emulated_clock_for_a_minute) {
         const std::string path = dir.path(c.name);
         host::video_writer v;
         ASSERT_EQ(v.open(path, {32, 20}), "") << c.name;
-        const picoseconds start = 123 * timing::ps_per_ms;  // frames need not start at 0
-        const int frames = 4206;                            // 60.01 s
+        const picoseconds start = std::chrono::milliseconds(123);  // frames need not start at 0
+        const int frames = 4206;                                   // 60.01 s
         for (int i = 0; i < frames; ++i)
             v.add_frame(noise(32, 20, unsigned(i % 5)), start + i * frame_ps);
         const picoseconds end = start + frames * frame_ps;
@@ -137,11 +137,12 @@ TEST(video_writer, timestamps_stay_on_the_emulated_clock_for_a_minute) {
         ASSERT_EQ(times.size(), std::size_t(frames)) << c.name;
         double worst = 0;
         for (int i = 0; i < frames; ++i)
-            worst = std::max(worst, std::abs(times[std::size_t(i)] - double(i * frame_ps) * 1e-12));
+            worst = std::max(
+                worst, std::abs(times[std::size_t(i)] - double((i * frame_ps).count()) * 1e-12));
         EXPECT_LE(worst, c.precision_s + 1e-6) << c.name;
         // The last frame lasts until the end.
         const double length = std::stod(probe(path, "format=duration").substr(9));
-        EXPECT_NEAR(length, double(end - start) * 1e-12, 0.0015) << c.name;
+        EXPECT_NEAR(length, double((end - start).count()) * 1e-12, 0.0015) << c.name;
     }
 }
 
@@ -156,7 +157,7 @@ TEST(video_writer, four_two_zero_pads_an_odd_size_to_even) {
         scratch_dir dir;
         host::video_writer v;
         ASSERT_EQ(v.open(dir.path(c.name), {321, 201}), "");
-        v.add_frame(noise(321, 201, 1), 0);
+        v.add_frame(noise(321, 201, 1), picoseconds(0));
         ASSERT_EQ(v.finish(frame_ps), "");
         EXPECT_EQ(probe(dir.path(c.name), "stream=width,height"), c.size);
     }
@@ -166,7 +167,7 @@ TEST(video_writer, players_are_told_the_pixel_shape_and_the_colours) {
     scratch_dir dir;
     host::video_writer v;
     ASSERT_EQ(v.open(dir.path("a.mp4"), {640, 400, 5, 6}), "");
-    v.add_frame(noise(640, 400, 1), 0);
+    v.add_frame(noise(640, 400, 1), picoseconds(0));
     ASSERT_EQ(v.finish(frame_ps), "");
     EXPECT_EQ(probe(dir.path("a.mp4"),
                     "stream=codec_name,pix_fmt,display_aspect_ratio,color_space,color_range"),
@@ -179,7 +180,7 @@ TEST(video_writer, abandoning_or_failing_to_start_leaves_nothing) {
     {
         host::video_writer v;
         ASSERT_EQ(v.open(dir.path("gone.webm"), {64, 40}), "");
-        v.add_frame(noise(64, 40, 1), 0);
+        v.add_frame(noise(64, 40, 1), picoseconds(0));
         EXPECT_TRUE(v.recording());
         v.abandon();
         EXPECT_FALSE(v.recording());
@@ -187,7 +188,7 @@ TEST(video_writer, abandoning_or_failing_to_start_leaves_nothing) {
     {
         host::video_writer v;  // dropped unfinished
         ASSERT_EQ(v.open(dir.path("dropped.mp4"), {64, 40}), "");
-        v.add_frame(noise(64, 40, 1), 0);
+        v.add_frame(noise(64, 40, 1), picoseconds(0));
     }
     {
         host::video_writer v;
