@@ -3,13 +3,19 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "gfx/gfx.h"
 #include "host/capture/png_writer.h"
 #include "host/run/font_file.h"
+#include "intro/page.h"
+#include "monitor/live_raster.h"
 #include "monitor/raster.h"
+#include "monitor/scaler.h"
+#include "platform/emulated/machine.h"
 
 namespace {
 
@@ -91,6 +97,64 @@ void graphics_frame_changes(benchmark::State& state) {
     if (const monitor::font* glyphs = console_font(state)) run(state, f, *glyphs);
 }
 BENCHMARK(graphics_frame_changes)->Unit(benchmark::kMicrosecond);
+
+// The page as the intro prints it, in a frame of the emulated PC's.
+emu::frame page_frame() {
+    emu::machine& m = emu::the_machine();
+    m.reset();
+    gfx::set_text_mode();
+    intro::print_page();
+    emu::frame kept;
+    m.set_frame_sink([&](const emu::frame& f) { kept = f; });
+    m.idle_until(m.now() + std::chrono::milliseconds(40));
+    m.set_frame_sink(nullptr);
+    return kept;
+}
+
+// The copper bar's frame: entry 0 rewritten in the blanking of 127 lines from `first`.
+void add_bar(emu::frame& f, std::uint32_t first) {
+    f.changes.clear();
+    for (std::uint32_t level = 0; level < 127; ++level) {
+        const auto l = std::uint8_t(level < 64 ? level : 126 - level);
+        f.changes.push_back({(first + level) * 900 + 730, 0, {l, 0, l}});
+    }
+}
+
+// What a copper frame costs the window at 1280 x 960: the live raster brought from one
+// position of the bar to the next, and the box rows made from the changed picture rows
+// painted again, as the window paints them.
+void window_copper_frame(benchmark::State& state) {
+    const monitor::font* glyphs = console_font(state);
+    if (!glyphs) return;
+    emu::frame a = page_frame(), b = a;
+    add_bar(a, 150);
+    add_bar(b, 153);
+    monitor::live_raster live;
+    monitor::scaler scaler;
+    scaler.prepare(720, 400, 1280, 960, monitor::scale_filter::sharp);
+    std::vector<std::uint32_t> box(1280 * 960);
+    std::uint64_t rows = 0;
+    for (auto _ : state) {
+        live.update(a, *glyphs);
+        live.update(b, *glyphs);
+        int previous = -2;
+        for (int y = 0; y < 960; ++y) {
+            const monitor::scale_tap& t = scaler.rows().tap(y);
+            if (live.changed()[std::size_t(t.first)].empty() &&
+                live.changed()[std::size_t(t.second)].empty())
+                continue;
+            std::uint32_t* out = &box[std::size_t(y) * 1280];
+            scaler.paint_row(live.picture(), y, 0, 1279, monitor::pixel_layout{}, out,
+                             previous == y - 1 ? out - 1280 : nullptr);
+            previous = y;
+            ++rows;
+        }
+        benchmark::DoNotOptimize(box.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["box_rows"] = double(rows) / double(state.iterations());
+}
+BENCHMARK(window_copper_frame)->Unit(benchmark::kMicrosecond);
 
 // A text-mode screenshot, the largest picture written.
 void png_text_screenshot(benchmark::State& state) {

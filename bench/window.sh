@@ -29,12 +29,17 @@ exe = os.path.join(build, "host", "bbs-intro")
 floor = os.path.join(build, "bench", "floor_window")
 extra = os.environ.get("BBS_WINDOW_ARGS", "").split()
 work = tempfile.mkdtemp(prefix="bbs-window-bench-")
-tick = os.sysconf("SC_CLK_TCK")
 
 def cpu_s(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / tick  # utime + stime
+    """CPU seconds of every thread of the process so far, to the nanosecond."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:
+            pass  # a thread that ended
+    return total / 1e9
 
 def peak_mib(pid):
     with open(f"/proc/{pid}/status") as f:
@@ -44,15 +49,25 @@ def peak_mib(pid):
     return 0.0
 
 def xvfb():
-    r, w = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    os.close(w)
-    display = os.read(r, 64).decode().strip()
-    os.close(r)
-    time.sleep(0.5)  # let it settle
-    return server, ":" + display
+    """A server of its own, once it takes connections; the display it picked."""
+    for _ in range(5):
+        r, w = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
+                                   "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        os.close(w)
+        display = b""
+        while not display.endswith(b"\n"):
+            chunk = os.read(r, 64)
+            if not chunk:
+                break
+            display += chunk
+        os.close(r)
+        if display.strip():
+            time.sleep(0.5)  # let it settle
+            return server, ":" + display.decode().strip()
+        server.wait()  # it could not start (a display taken meanwhile): again
+    sys.exit("bench/window.sh: Xvfb does not start")
 
 def once(command, log, warmup):
     """Runs `command` on a fresh server: CPU of it and of the server over `seconds` after

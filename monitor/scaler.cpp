@@ -55,33 +55,69 @@ std::uint32_t convert(std::uint32_t v, const pixel_layout& l) {
            l.fixed_bits;
 }
 
-template <bool packed>
-std::uint32_t out_pixel(std::uint32_t v, const pixel_layout& l) {
-    return packed ? v : convert(v, l);
+using eight = std::uint32_t __attribute__((vector_size(32)));  // pixels
+
+// n pixels of colour c from p on, eight at a time.
+inline void fill(std::uint32_t* p, int n, std::uint32_t c) {
+    const eight cs = {c, c, c, c, c, c, c, c};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(p + i, &cs, 32);
+    for (; i < n; ++i) p[i] = c;
 }
 
-// One output row from source rows a and b (b weighs wy of 256). The two rows are blended
-// first, once per source pixel that the columns use (fewer than the output pixels when
-// enlarging), into `mixed`; then one row is drawn from that.
-template <bool packed>
-void paint(const scale_axis& columns, const std::uint32_t* a, const std::uint32_t* b,
-           std::uint32_t wy, int x0, int x1, const pixel_layout& l, std::uint32_t* out,
-           std::vector<std::uint32_t>& mixed) {
-    if (wy != 0) {
-        const int first = columns.tap(x0).first, last = columns.tap(x1).second;
-        if (mixed.size() < std::size_t(columns.src())) mixed.resize(std::size_t(columns.src()));
-        for (int s = first; s <= last; ++s) mixed[std::size_t(s)] = blend(a[s], b[s], wy);
-        a = mixed.data();
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define BBS_ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define BBS_ALSO_FOR_AVX2
+#endif
+
+// A source row scaled along the columns, over output columns x0..x1: a run of one colour
+// in the source makes its output pixels (and those on the edges inside it) that colour;
+// the pixels on an edge between two colours are blended one by one.
+BBS_ALSO_FOR_AVX2
+void along_row(const scale_axis& columns, const std::uint32_t* src, int x0, int x1,
+               std::uint32_t* out) {
+    const int n = columns.src();
+    for (int d = x0; d <= x1;) {
+        const scale_tap& t = columns.tap(d);
+        const std::uint32_t c = src[t.first];
+        if (t.weight && src[t.second] != c) {
+            out[d] = blend(c, src[t.second], std::uint32_t(t.weight));
+            ++d;
+            continue;
+        }
+        // The rest of the run, eight pixels at a time.
+        int r = t.second;
+        const eight cs = {c, c, c, c, c, c, c, c};
+        while (r + 8 < n && std::memcmp(src + r + 1, &cs, 32) == 0) r += 8;
+        while (r + 1 < n && src[r + 1] == c) ++r;
+        // Up to the first output pixel that takes in the next source pixel.
+        const int end = std::min(r + 1 < n ? columns.first_output_from(r + 1) - 1 : x1, x1);
+        fill(out + d, end - d + 1, c);
+        d = end + 1;
     }
-    if (!columns.blends()) {
-        for (int x = x0; x <= x1; ++x) out[x] = out_pixel<packed>(a[columns.tap(x).first], l);
-        return;
+}
+
+// The blend of two rows of n pixels, w of 256 parts of b, eight pixels (32 lanes) at a time: the
+// same lane by lane as blend(). On x86-64 built twice, the second time for the wider
+// vectors of AVX2, which the processor picks at load.
+BBS_ALSO_FOR_AVX2
+void blend_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w, int n,
+                std::uint32_t* out) {
+    using bytes = std::uint8_t __attribute__((vector_size(32)));  // eight pixels
+    using lanes = std::uint16_t __attribute__((vector_size(64)));
+    const auto v = std::uint16_t(256 - w), ww = std::uint16_t(w);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        bytes pa, pb;
+        std::memcpy(&pa, a + i, 32);
+        std::memcpy(&pb, b + i, 32);
+        const lanes sum =
+            __builtin_convertvector(pa, lanes) * v + __builtin_convertvector(pb, lanes) * ww;
+        const bytes q = __builtin_convertvector(sum >> 8, bytes);
+        std::memcpy(out + i, &q, 32);
     }
-    for (int x = x0; x <= x1; ++x) {
-        const scale_tap& t = columns.tap(x);
-        const auto wx = std::uint32_t(t.weight);
-        out[x] = out_pixel<packed>(wx ? blend(a[t.first], a[t.second], wx) : a[t.first], l);
-    }
+    for (; i < n; ++i) out[i] = blend(a[i], b[i], w);
 }
 
 }  // namespace
@@ -138,13 +174,23 @@ void scaler::paint_row(const packed_image& src, int y, int x0, int x1, const pix
         std::memcpy(out + x0, above + x0, std::size_t(x1 - x0 + 1) * 4);
         return;
     }
-    const std::uint32_t* a = &src.pixels[std::size_t(ty.first) * src.width];
-    const std::uint32_t* b = &src.pixels[std::size_t(ty.second) * src.width];
-    const auto wy = std::uint32_t(ty.weight);
-    if (layout.is_packed())
-        paint<true>(columns_, a, b, wy, x0, x1, layout, out, mixed_);
-    else
-        paint<false>(columns_, a, b, wy, x0, x1, layout, out, mixed_);
+    const std::uint32_t* row = &src.pixels[std::size_t(ty.first) * src.width];
+    if (ty.weight) {
+        const std::uint32_t* b = &src.pixels[std::size_t(ty.second) * src.width];
+        const int first = columns_.tap(x0).first, last = columns_.tap(x1).second;
+        if (mixed_.size() < std::size_t(columns_.src())) mixed_.resize(std::size_t(columns_.src()));
+        blend_rows(row + first, b + first, std::uint32_t(ty.weight), last - first + 1,
+                   mixed_.data() + first);
+        row = mixed_.data();
+    }
+    if (layout.is_packed()) {
+        along_row(columns_, row, x0, x1, out);
+        return;
+    }
+    if (unordered_.size() < std::size_t(columns_.dst()))
+        unordered_.resize(std::size_t(columns_.dst()));
+    along_row(columns_, row, x0, x1, unordered_.data());
+    for (int x = x0; x <= x1; ++x) out[x] = convert(unordered_[std::size_t(x)], layout);
 }
 
 void scaler::scale(const packed_image& src, std::uint32_t w, std::uint32_t h, scale_filter f,

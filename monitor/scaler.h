@@ -53,6 +53,8 @@ public:
     // The output pixels made (wholly or in part) from source pixels first..last: what to
     // draw again when those change. Empty when last < first or none are.
     column_span output_span(int first, int last) const;
+    // The first output pixel made (wholly or in part) from source pixel i or any after it.
+    int first_output_from(int i) const { return lo_[std::size_t(i)]; }
 
 private:
     int src_ = 0, dst_ = 0;
@@ -82,7 +84,10 @@ public:
     // Output row y over columns x0..x1 of a picture of the prepared source size, into
     // out[x0..x1]. `above` is output row y - 1 when it was painted from the same picture
     // over at least these columns (or null): a row made from the same source rows is
-    // copied from it.
+    // copied from it. A row between two source rows first blends the two, once per source
+    // pixel the columns use (eight at a time); then, along the row, each run of one colour
+    // is filled in one go and only the output pixels on an edge between two colours are
+    // blended.
     void paint_row(const packed_image& src, int y, int x0, int x1, const pixel_layout& layout,
                    std::uint32_t* out, const std::uint32_t* above) const;
 
@@ -92,8 +97,9 @@ public:
 
 private:
     scale_axis columns_, rows_;
-    mutable std::vector<std::uint32_t>
-        mixed_;  // paint_row's two rows blended: one thread at a time
+    // paint_row's two rows blended, and its row before it takes the layout's order: one
+    // thread at a time.
+    mutable std::vector<std::uint32_t> mixed_, unordered_;
 };
 
 // The same for RGB pictures (the screenshots' kind). A picture already at w x h is copied.

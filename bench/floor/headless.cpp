@@ -72,9 +72,9 @@ std::int64_t copper_floor_ns() {
             t += copper_frame(edges, 0, skip, dac);
         }
         sink = std::uint64_t(t) + dac[1];
-        rounds.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(clock_type::now() - a)
-                             .count() /
-                         frames);
+        rounds.push_back(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(clock_type::now() - a).count() /
+            frames);
     }
     return median(rounds);
 }
@@ -91,24 +91,27 @@ std::int64_t graphics_floor_ns() {
         for (int it = 0; it < iterations; ++it) {
             std::memcpy(screen.data(), buffer.data(), 320 * 97);  // the sky
             for (int y = 131; y < 199; ++y)                       // the reflection's region
-                std::memcpy(&screen[std::size_t(320 * y + 130)], &buffer[std::size_t(320 * y + 130)], 25);
+                std::memcpy(&screen[std::size_t(320 * y + 130)],
+                            &buffer[std::size_t(320 * y + 130)], 25);
             std::memset(buffer.data(), 0, 64000);
             for (int s = 0; s < 60; ++s) buffer[std::size_t((s * 997 + it) % 31040)] = 15;  // stars
             const auto transparent = [&](int x0, int y0, int w, int h, const std::uint8_t* img) {
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)
-                        if (const std::uint8_t v = img[y * w + x]) buffer[std::size_t(320 * (y0 + y) + x0 + x)] = v;
+                        if (const std::uint8_t v = img[y * w + x])
+                            buffer[std::size_t(320 * (y0 + y) + x0 + x)] = v;
             };
             transparent(72, 61, 171, 38, logo.data());
             transparent(138, 30, 21, 15, ball.data());
             for (int y = 0; y < 18; ++y)
-                std::memcpy(&buffer[std::size_t(320 * (150 + y) + 132)], &reflection[std::size_t(24 * y)], 24);
+                std::memcpy(&buffer[std::size_t(320 * (150 + y) + 132)],
+                            &reflection[std::size_t(24 * y)], 24);
         }
         sink = screen[100] + buffer[200];
         // Each iteration composes one picture, shown over two frames.
-        rounds.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(clock_type::now() - a)
-                             .count() /
-                         (2 * iterations));
+        rounds.push_back(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(clock_type::now() - a).count() /
+            (2 * iterations));
     }
     return median(rounds);
 }

@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "floor_window: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* win = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                       h, 0);
+    SDL_Window* win =
+        SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
     SDL_Surface* s = win ? SDL_GetWindowSurface(win) : nullptr;
     if (!s) {
         std::fprintf(stderr, "floor_window: %s\n", SDL_GetError());

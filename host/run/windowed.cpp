@@ -71,8 +71,9 @@ void copy_changes(const monitor::packed_image& from,
     }
 }
 
-// BBS_PRESENT_LOG=FILE makes the window log each presentation as "wall_ns virtual_ps"
-// (CLOCK_REALTIME nanoseconds, the frame's retrace time): what bench/window measures.
+// BBS_PRESENT_LOG=FILE makes the window log each presentation as "wall_ns virtual_ps
+// pixels" (CLOCK_REALTIME nanoseconds, the frame's retrace time, the window pixels sent):
+// what bench/window.sh measures.
 struct present_log {
     std::FILE* file = nullptr;
     present_log() {
@@ -81,12 +82,12 @@ struct present_log {
     ~present_log() {
         if (file) std::fclose(file);
     }
-    void note(emu::picoseconds frame_ps) const {
+    void note(emu::picoseconds frame_ps, std::size_t pixels) const {
         if (!file) return;
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
-        std::fprintf(file, "%lld %lld\n", (long long)now.tv_sec * 1'000'000'000LL + now.tv_nsec,
-                     (long long)frame_ps.count());
+        std::fprintf(file, "%lld %lld %zu\n", (long long)now.tv_sec * 1'000'000'000LL + now.tv_nsec,
+                     (long long)frame_ps.count(), pixels);
         std::fflush(file);
     }
 };
@@ -127,7 +128,7 @@ run_result run_in_window(const options& o, const monitor::font& glyphs, capture&
         picture.update(f, glyphs);
         pace.wait_until(f.retrace_ps);
         win.present(picture.picture(), picture.changed());
-        log.note(f.retrace_ps);
+        log.note(f.retrace_ps, win.pixels_sent());
         const window_events ev = win.poll(0);
         if (ev.quit) return false;  // closing the window ends the run there, with status 0
         for (const key_event& k : ev.keys) m.schedule_key(m.now(), k.key, k.down);
@@ -194,7 +195,7 @@ run_result run_beside_window(const options& o, const monitor::font& glyphs, capt
             continue;
         }
         win.present(showing, showing_changed);  // waits for the refresh
-        if (fresh) log.note(showing_ps);
+        if (fresh) log.note(showing_ps, win.pixels_sent());
         if (ev.screenshot && showing.width > 0) save_screenshot(showing, o);
     }
     program.join();

@@ -1,5 +1,5 @@
-// Presenting: what changed is copied into the frame shown, then drawn by the window's
-// path (the surface's drawing is in window_surface.cpp).
+// Presenting: the caller's frame is drawn by the window's path, straight from where the
+// caller keeps it (the surface's drawing is in window_surface.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -43,12 +43,17 @@ whole_factors integer_factors(int box_w, int box_h, int frame_w, int frame_h) {
 void window::present(const monitor::packed_image& frame,
                      const std::vector<monitor::row_change>& changed) {
     state& s = *s_;
+    s.pixels_sent = 0;
     if (frame.width == 0 || frame.height == 0 ||
         frame.pixels.size() < std::size_t(frame.width) * frame.height)
         return;
-    s.take(frame, changed);
+    if (!s.shown || s.shown_w != frame.width || s.shown_h != frame.height) s.redraw = true;
+    s.shown = &frame;
+    s.shown_w = frame.width;
+    s.shown_h = frame.height;
+    s.shown_changed = &changed;
     bool any = false;
-    for (const monitor::row_change& c : s.shown_changed) any = any || !c.empty();
+    for (std::size_t y = 0; y < frame.height && !any; ++y) any = s.row_changed(y);
     if (!any && !s.redraw) {
         // Nothing new. With vsync the caller still expects one refresh to pass.
         if (s.options.vsync) {
@@ -57,37 +62,10 @@ void window::present(const monitor::packed_image& frame,
             else
                 s.wait_refresh();
         }
-        return;
+    } else {
+        s.draw(true);
     }
-    s.draw(true);
-}
-
-// Copies what changed into `shown`, and notes it in `shown_changed`.
-void window::state::take(const monitor::packed_image& frame,
-                         const std::vector<monitor::row_change>& changed) {
-    const std::uint32_t w = frame.width, h = frame.height;
-    shown_changed.assign(h, monitor::row_change{});
-    if (!have_shown || shown.width != w || shown.height != h) {
-        shown.width = w;
-        shown.height = h;
-        shown.pixels.assign(frame.pixels.begin(),
-                            frame.pixels.begin() + std::ptrdiff_t(std::size_t(w) * h));
-        have_shown = true;
-        redraw = true;
-        return;
-    }
-    for (std::uint32_t y = 0; y < h && y < changed.size(); ++y) {
-        for (int i = 0; i < changed[y].count; ++i) {
-            monitor::column_span c = changed[y].runs[i];
-            c.first = std::max(c.first, 0);
-            c.last = std::min(c.last, std::int32_t(w) - 1);
-            if (c.empty()) continue;
-            const std::size_t at = std::size_t(y) * w + std::size_t(c.first);
-            std::memcpy(&shown.pixels[at], &frame.pixels[at],
-                        std::size_t(c.last - c.first + 1) * 4);
-            shown_changed[y].add(c);
-        }
-    }
+    s.shown_changed = nullptr;
 }
 
 void window::state::draw(bool only_changes) {
@@ -115,6 +93,7 @@ void window::state::wait_refresh() {
 
 // Draws into the box at `origin` the box pixels listed in `box_changed`.
 void window::state::draw_accelerated(bool only_changes) {
+    const monitor::packed_image& shown = *this->shown;
     if (!texture || texture_w != shown.width || texture_h != shown.height) {
         if (texture) SDL_DestroyTexture(texture);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -129,8 +108,8 @@ void window::state::draw_accelerated(bool only_changes) {
     }
     int first_row = 0, last_row = int(shown.height) - 1;
     if (only_changes) {
-        while (first_row <= last_row && shown_changed[std::size_t(first_row)].empty()) ++first_row;
-        while (last_row >= first_row && shown_changed[std::size_t(last_row)].empty()) --last_row;
+        while (first_row <= last_row && !row_changed(std::size_t(first_row))) ++first_row;
+        while (last_row >= first_row && !row_changed(std::size_t(last_row))) --last_row;
     }
     if (first_row <= last_row) {
         const SDL_Rect rows{0, first_row, int(shown.width), last_row - first_row + 1};
@@ -148,6 +127,7 @@ void window::state::draw_accelerated(bool only_changes) {
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, from, nullptr, &dst);
     SDL_RenderPresent(renderer);
+    pixels_sent = std::size_t(out_w) * std::size_t(out_h);
     if (options.vsync) wait_refresh();
 }
 
@@ -156,7 +136,7 @@ void window::state::draw_accelerated(bool only_changes) {
 // box pixels on an edge between two frame pixels blend, as on the surface path. A box of
 // whole multiples needs no stage; without render targets the picture stays nearest.
 SDL_Texture* window::state::sharp_stage(const rect& box) {
-    const int fw = int(shown.width), fh = int(shown.height);
+    const int fw = int(shown->width), fh = int(shown->height);
     const int kx = std::max(1, (box.w + fw - 1) / fw), ky = std::max(1, (box.h + fh - 1) / fh);
     if (kx * fw == box.w && ky * fh == box.h) return texture;
     if (!SDL_RenderTargetSupported(renderer)) return texture;
@@ -176,5 +156,7 @@ SDL_Texture* window::state::sharp_stage(const rect& box) {
 }
 
 const std::string& window::note() const { return s_->note; }
+
+std::size_t window::pixels_sent() const { return s_->pixels_sent; }
 
 }  // namespace host

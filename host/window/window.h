@@ -99,7 +99,9 @@ public:
     // Shows `frame`. `changed` holds, for each of its rows, the pixels that may differ from
     // the frame shown by the last call (ignored when there was none, or its size was
     // another): only those are drawn, unless the window was resized, exposed or switched
-    // to or from fullscreen since. With vsync it returns after the host's next refresh (on
+    // to or from fullscreen since. The window draws from `frame` where it lies, and again
+    // when it must redraw (in poll()), so `frame` stays alive and as it is until the next
+    // present() or the window's end. With vsync it returns after the host's next refresh (on
     // the surface path, which has no vsync of its own, by the clock at the display's
     // refresh rate); else at once.
     void present(const monitor::packed_image& frame,
@@ -113,6 +115,9 @@ public:
     // What the user should hear about the window once, e.g. that --scale was too large for
     // the screen; "" when nothing.
     const std::string& note() const;
+    // How many window pixels the last present() sent to the display: what the present log
+    // of bench/window.sh records beside each frame.
+    std::size_t pixels_sent() const;
 
     struct state;  // SDL objects and what was shown: host/window/window_state.h
 

@@ -151,6 +151,7 @@ std::unique_ptr<window> window::open(const window_options& options, std::string&
     SDL_StopTextInput();
     if (options.fullscreen) s->set_fullscreen(true);
     if (!s->choose_path(want_gpu, error)) return nullptr;
+    s->find_x11_display();
 
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(s->win, &mode) == 0 && mode.refresh_rate > 0)

@@ -30,20 +30,28 @@ struct window::state {
     rect windowed;
     std::string note;  // said once when the window opens
 
-    monitor::packed_image shown;  // the frame last presented
-    bool have_shown = false;
-    bool redraw = true;  // the whole window must be drawn again
-    std::vector<monitor::row_change>
-        shown_changed;  // per frame row, the pixels the last present changed
+    // The frame last presented: the caller's, which stays as it is until the next present.
+    const monitor::packed_image* shown = nullptr;
+    std::uint32_t shown_w = 0, shown_h = 0;  // its size when presented
+    bool redraw = true;                      // the whole window must be drawn again
+    // During a present, per frame row, the pixels that changed (the caller's); else null.
+    const std::vector<monitor::row_change>* shown_changed = nullptr;
 
     monitor::scaler painter;
     std::vector<monitor::row_change>
         box_changed;              // per box row, the box columns to draw (none between draws)
     std::vector<int> box_rows;    // the box rows that have some, in order
     std::vector<SDL_Rect> rects;  // what goes to the display server
+    std::vector<SDL_Rect> open_rects, next_rects;  // collect_rects' rows
+    std::size_t pixels_sent = 0;                   // by the last present
     std::vector<std::uint32_t> convert;         // the box, for window surfaces that are not 32-bit
     const SDL_Surface* last_surface = nullptr;  // a new one starts out blank
     int last_surface_w = 0, last_surface_h = 0;
+
+    // The X connection behind the window (an X11 Display), when there is one: poll() asks
+    // SDL to read events only when the server has sent some. Null: SDL reads every time.
+    void* x11_display = nullptr;
+    int polls_without_pump = 0;
 
     bool held[SDL_NUM_SCANCODES] = {};
     bool swallowed[SDL_NUM_SCANCODES] = {};  // Alt+Enter, F11, F12: their releases are ours too
@@ -59,7 +67,9 @@ struct window::state {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    void take(const monitor::packed_image& frame, const std::vector<monitor::row_change>& changed);
+    bool row_changed(std::size_t y) const {
+        return shown_changed && y < shown_changed->size() && !(*shown_changed)[y].empty();
+    }
     void draw(bool only_changes);
     void draw_surface(bool only_changes);
     void draw_accelerated(bool only_changes);
@@ -71,6 +81,8 @@ struct window::state {
     void collect_rects(const rect& box);
     void wait_refresh();
     bool choose_path(bool want_gpu, std::string& error);
+    void find_x11_display();
+    bool events_may_wait();
     void handle(const SDL_Event& e, window_events& out);
     void handle_key(const SDL_KeyboardEvent& key, bool down, window_events& out);
     void release_held_keys(window_events& out);

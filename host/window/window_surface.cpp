@@ -15,7 +15,7 @@ void window::state::paint_box(std::uint32_t* origin, int pitch_px, const monitor
         std::uint32_t* out = origin + std::ptrdiff_t(y) * pitch_px;
         const bool repeat = previous == y - 1 && box_changed[std::size_t(previous)] == parts;
         for (int i = 0; i < parts.count; ++i)
-            painter.paint_row(shown, y, parts.runs[i].first, parts.runs[i].last, l, out,
+            painter.paint_row(*shown, y, parts.runs[i].first, parts.runs[i].last, l, out,
                               repeat ? out - pitch_px : nullptr);
         previous = y;
     }
@@ -26,29 +26,45 @@ void window::state::forget_box_rows() {
     box_rows.clear();
 }
 
-// Box rows with the same columns become one rectangle; neighbouring rectangles merge when
-// that sends the server little it would not get anyway.
+// Each run of changed columns of a box row goes as a rectangle of its own, made taller while
+// the rows below have a run that overlaps it, as long as that sends the server little it
+// would not get anyway: two stars, rows apart or far apart on a row, stay apart.
 void window::state::collect_rects(const rect& box) {
     rects.clear();
+    std::vector<SDL_Rect>& open = open_rects;  // ending on the row above, left to right
+    std::vector<SDL_Rect>& next = next_rects;
+    open.clear();
+    int last_y = -2;
     for (const int y : box_rows) {
-        const monitor::column_span c = box_changed[std::size_t(y)].hull();
-        const SDL_Rect r{box.x + c.first, box.y + y, c.last - c.first + 1, 1};
-        if (!rects.empty()) {
-            SDL_Rect& last = rects.back();
-            if (last.y + last.h == r.y) {
-                const int x0 = std::min(last.x, r.x), x1 = std::max(last.x + last.w, r.x + r.w);
-                const long long merged = (long long)(x1 - x0) * (last.h + 1);
-                const long long apart = (long long)last.w * last.h + r.w;
+        if (y != last_y + 1) {
+            rects.insert(rects.end(), open.begin(), open.end());
+            open.clear();
+        }
+        next.clear();
+        const monitor::row_change& parts = box_changed[std::size_t(y)];
+        std::size_t o = 0;
+        for (int i = 0; i < parts.count; ++i) {
+            const monitor::column_span& c = parts.runs[i];
+            const SDL_Rect r{box.x + c.first, box.y + y, c.last - c.first + 1, 1};
+            for (; o < open.size() && open[o].x + open[o].w <= r.x; ++o) rects.push_back(open[o]);
+            if (o < open.size() && open[o].x < r.x + r.w) {
+                const SDL_Rect& above = open[o];
+                const int x0 = std::min(above.x, r.x), x1 = std::max(above.x + above.w, r.x + r.w);
+                const long long merged = (long long)(x1 - x0) * (above.h + 1);
+                const long long apart = (long long)above.w * above.h + r.w;
                 if (merged <= apart + apart / 4 + 64) {
-                    last.x = x0;
-                    last.w = x1 - x0;
-                    ++last.h;
+                    next.push_back({x0, above.y, x1 - x0, above.h + 1});
+                    ++o;
                     continue;
                 }
             }
+            next.push_back(r);
         }
-        rects.push_back(r);
+        rects.insert(rects.end(), open.begin() + std::ptrdiff_t(o), open.end());
+        open.swap(next);
+        last_y = y;
     }
+    rects.insert(rects.end(), open.begin(), open.end());
 }
 
 void window::state::draw_surface(bool only_changes) {
@@ -60,16 +76,17 @@ void window::state::draw_surface(bool only_changes) {
         last_surface_w = surface->w;
         last_surface_h = surface->h;
     }
-    const rect box = letterbox(surface->w, surface->h, int(shown.width), int(shown.height),
+    const rect box = letterbox(surface->w, surface->h, int(shown->width), int(shown->height),
                                options.integer_scale);
     if (box.w <= 0 || box.h <= 0) {
         if (!only_changes) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
             SDL_UpdateWindowSurface(win);
+            pixels_sent = std::size_t(surface->w) * std::size_t(surface->h);
         }
         return;
     }
-    painter.prepare(int(shown.width), int(shown.height), box.w, box.h, options.filter);
+    painter.prepare(int(shown->width), int(shown->height), box.w, box.h, options.filter);
     if (box_changed.size() != std::size_t(box.h))
         box_changed.assign(std::size_t(box.h), monitor::row_change{});
     if (!only_changes) {
@@ -87,16 +104,20 @@ void window::state::draw_surface(bool only_changes) {
     forget_box_rows();
 
     if (options.vsync) wait_refresh();
-    if (!only_changes)
+    if (!only_changes) {
         SDL_UpdateWindowSurface(win);
-    else
+        pixels_sent = std::size_t(surface->w) * std::size_t(surface->h);
+    } else {
         SDL_UpdateWindowSurfaceRects(win, rects.data(), int(rects.size()));
+        for (const SDL_Rect& r : rects) pixels_sent += std::size_t(r.w) * std::size_t(r.h);
+    }
 }
 
 // The box pixels that depend on the changed frame pixels.
 bool window::state::note_changed_box_pixels() {
-    for (std::size_t sy = 0; sy < shown_changed.size(); ++sy) {
-        const monitor::row_change& parts = shown_changed[sy];
+    if (!shown_changed) return false;
+    for (std::size_t sy = 0; sy < shown_changed->size() && sy < shown->height; ++sy) {
+        const monitor::row_change& parts = (*shown_changed)[sy];
         if (parts.empty()) continue;
         const monitor::column_span rows = painter.rows().output_span(int(sy), int(sy));
         for (int i = 0; i < parts.count; ++i) {

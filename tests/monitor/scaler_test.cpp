@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -159,6 +160,111 @@ TEST(scale, rows_copied_from_the_row_above_are_what_painting_them_gives) {
                 ASSERT_EQ(whole.pixels[std::size_t(y) * 13 + std::size_t(x)], row[std::size_t(x)])
                     << int(f) << " at " << x << "," << y;
         }
+    }
+}
+
+// The scaling written out pixel by pixel from the taps, as the scaler's header defines it:
+// each output pixel from at most two source pixels a row, each 8-bit lane blended on its
+// own, (a * (256 - w) + b * w) >> 8, first between the two rows, then along the row.
+std::uint32_t reference_blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    std::uint32_t out = 0;
+    for (int lane = 0; lane < 32; lane += 8)
+        out |= (((a >> lane & 0xFF) * (256 - w) + (b >> lane & 0xFF) * w) >> 8) << lane;
+    return out;
+}
+
+std::uint32_t reference_pixel(const monitor::scaler& s, const monitor::packed_image& src, int x,
+                              int y, const monitor::pixel_layout& l) {
+    const monitor::scale_tap tx = s.columns().tap(x), ty = s.rows().tap(y);
+    const auto between_rows = [&](int column) {
+        const std::uint32_t a = src.pixels[std::size_t(ty.first) * src.width + std::size_t(column)];
+        const std::uint32_t b =
+            src.pixels[std::size_t(ty.second) * src.width + std::size_t(column)];
+        return ty.weight ? reference_blend(a, b, std::uint32_t(ty.weight)) : a;
+    };
+    const std::uint32_t v = tx.weight
+                                ? reference_blend(between_rows(tx.first), between_rows(tx.second),
+                                                  std::uint32_t(tx.weight))
+                                : between_rows(tx.first);
+    return (v >> 16 & 0xFF) << l.r_shift | (v >> 8 & 0xFF) << l.g_shift | (v & 0xFF) << l.b_shift |
+           l.fixed_bits;
+}
+
+// Pictures the way the monitor makes them: flat areas, strokes and edges of every width,
+// lone pixels, and noise.
+monitor::packed_image test_picture(std::uint32_t w, std::uint32_t h, std::mt19937& random) {
+    monitor::packed_image img{w, h, std::vector<std::uint32_t>(std::size_t(w) * h)};
+    const std::uint32_t colours[] = {0x000000, 0xAAAAAA, 0x5555FF, 0xFF00FF, 0xFFFFFF, 0x123456};
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const bool noisy = random() % 5 == 0, same_as_above = y > 0 && random() % 3 == 0;
+        for (std::uint32_t x = 0; x < w;) {
+            const std::uint32_t run = noisy ? 1 : 1 + random() % 12;
+            const std::uint32_t c =
+                noisy ? std::uint32_t(random()) & 0xFFFFFF : colours[random() % 6];
+            for (std::uint32_t i = 0; i < run && x < w; ++i, ++x)
+                img.pixels[std::size_t(y) * w + x] =
+                    same_as_above ? img.pixels[std::size_t(y - 1) * w + x] : c;
+        }
+    }
+    return img;
+}
+
+// paint_row against the pixel-by-pixel scaling, for every filter and scale factors from
+// shrinking by half to four times and more, the window's sizes among them; whole rows and parts of
+// rows, the window's own layout and another with fixed bits.
+TEST(scale, paint_row_is_the_scaling_pixel_by_pixel_at_every_scale) {
+    std::mt19937 random(2024);
+    const std::pair<int, int> sources[] = {{320, 200}, {720, 400}, {37, 11}};
+    const monitor::pixel_layout layouts[] = {{}, {0, 8, 16, 0xFF000000u}};
+    for (const auto& [sw, sh] : sources) {
+        const monitor::packed_image src =
+            test_picture(std::uint32_t(sw), std::uint32_t(sh), random);
+        std::vector<std::pair<int, int>> sizes = {{640, 480}, {1280, 960}, {960, 720},
+                                                  {800, 600}, {sw, sh},    {2 * sw, 2 * sh}};
+        for (int i = 0; i < 8; ++i)
+            sizes.push_back({sw / 2 + int(random() % std::uint32_t(2 * sw)),
+                             sh / 2 + int(random() % std::uint32_t(2 * sh))});
+        for (const auto& [dw, dh] : sizes)
+            for (scale_filter f :
+                 {scale_filter::nearest, scale_filter::sharp, scale_filter::smooth}) {
+                monitor::scaler s;
+                s.prepare(sw, sh, dw, dh, f);
+                const monitor::pixel_layout& l = layouts[random() % 2];
+                std::vector<std::uint32_t> row(std::size_t(dw), 0), want(std::size_t(dw), 0),
+                    above(std::size_t(dw), 0);
+                for (int y = 0; y < dh; ++y) {
+                    for (int x = 0; x < dw; ++x)
+                        want[std::size_t(x)] = reference_pixel(s, src, x, y, l);
+                    const bool whole = random() % 2;
+                    const int x0 = whole ? 0 : int(random() % std::uint32_t(dw));
+                    const int x1 = whole ? dw - 1 : x0 + int(random() % std::uint32_t(dw - x0));
+                    std::fill(row.begin(), row.end(), 0xDEADBEEFu);
+                    // Made afresh, and (where the row above holds the same) from the row above.
+                    // Made afresh, in pieces (as a window's box row of several runs), and (where
+                    // the row above holds the same) from the row above.
+                    for (int pass = 0; pass < (y > 0 ? 3 : 2); ++pass) {
+                        const std::uint32_t* from = pass == 2 ? above.data() : nullptr;
+                        if (pass == 1) {
+                            const int m1 = x0 + (x1 - x0) / 3, m2 = x0 + 2 * (x1 - x0) / 3;
+                            for (const auto& [a, b] :
+                                 {std::pair{x0, m1}, {m1 + 1, m2}, {m2 + 1, x1}})
+                                s.paint_row(src, y, a, b, l, row.data(), nullptr);
+                        } else {
+                            s.paint_row(src, y, x0, x1, l, row.data(), from);
+                        }
+                        for (int x = 0; x < dw; ++x)
+                            ASSERT_EQ(row[std::size_t(x)],
+                                      x < x0 || x > x1 ? 0xDEADBEEFu : want[std::size_t(x)])
+                                << sw << "x" << sh << " -> " << dw << "x" << dh << " filter "
+                                << int(f) << " at " << x << "," << y << " (columns " << x0 << "-"
+                                << x1
+                                << (pass == 1 ? ", in pieces)"
+                                    : from    ? ", the row above given)"
+                                              : ")");
+                    }
+                    above.swap(want);
+                }
+            }
     }
 }
 
