@@ -1,8 +1,8 @@
 // Fuzzes the command-line parser with arbitrary arguments: the input split at NUL bytes.
 //
 // Both entry points (a span of arguments, and argc/argv) must agree; an accepted command
-// line has a scale in range, screenshots ending in .png, a recording ending in .gif, and
-// the presses of its key script (the default one when --keys is not given).
+// line has a scale in range (or 0, the default), screenshots ending in .png, a recording ending in
+// .gif, and the presses of its key script (the default one when --keys is not given).
 // validate_outputs is left out: it looks at the file system.
 #include <cstdint>
 #include <string>
@@ -80,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const host::options& o = from_span.value;
     if (!same(o, from_argv.value)) fail("span and argv give different options");
 
-    if (o.scale < host::min_scale || o.scale > host::max_scale) fail("scale %d", o.scale);
+    // 0 is the default: as large as the screen has room for.
+    if (o.scale != 0 && (o.scale < host::min_scale || o.scale > host::max_scale))
+        fail("scale %d", o.scale);
     for (const host::screenshot_request& s : o.screenshots)
         if (!ends_with_nocase(s.path, ".png")) fail("screenshot \"%s\"", s.path.c_str());
     if (!o.record_path.empty() && !ends_with_nocase(o.record_path, ".gif"))
