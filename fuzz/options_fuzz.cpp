@@ -1,8 +1,9 @@
 // Fuzzes the command-line parser with arbitrary arguments: the input split at NUL bytes.
 //
 // Both entry points (a span of arguments, and argc/argv) must agree; an accepted command
-// line has a scale in range (or 0, the default), screenshots ending in .png, a recording ending in
-// .gif, and the presses of its key script (the default one when --keys is not given).
+// line has a scale in range (or 0, the default), screenshots ending in .png, a recording
+// ending in .gif, .mp4, .webm or .mkv, and the presses of its key script (the default one
+// when --keys is not given).
 // validate_outputs is left out: it looks at the file system.
 #include <cstdint>
 #include <string>
@@ -85,7 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("scale %d", o.scale);
     for (const host::screenshot_request& s : o.screenshots)
         if (!ends_with_nocase(s.path, ".png")) fail("screenshot \"%s\"", s.path.c_str());
-    if (!o.record_path.empty() && !ends_with_nocase(o.record_path, ".gif"))
+    const auto recordable = [](const std::string& p) {
+        for (const char* kind : {".gif", ".mp4", ".webm", ".mkv"})
+            if (ends_with_nocase(p, kind)) return true;
+        return false;
+    };
+    if (!o.record_path.empty() && !recordable(o.record_path))
         fail("recording \"%s\"", o.record_path.c_str());
     if (!o.help && !o.version) {
         const auto keys = host::parse_key_script(o.key_script);
