@@ -24,6 +24,7 @@
 
 #include "fuzz/byte_reader.h"
 #include "fuzz/report.h"
+#include "fuzz/scratch_file.h"
 #include "host/capture/gif_writer.h"
 #include "platform/emulated/timing.h"
 
@@ -37,21 +38,11 @@ constexpr emu::picoseconds centisecond = 10 * ms;
 using picture = std::vector<std::uint32_t>;  // 0xRRGGBB, rows from the top
 
 const std::string& target() {
-    static const std::string path = "/tmp/bbs-fuzz-gif-" + std::to_string(::getpid()) + ".gif";
+    static const std::string path = fuzz::scratch_path("gif", ".gif");
     return path;
 }
 
-std::vector<std::uint8_t> take_file(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    std::uint8_t chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-    std::remove(path.c_str());
-    return bytes;
-}
+using fuzz::take_file;
 
 FUZZ_MODEL monitor::image make_frame(std::uint32_t w, std::uint32_t h, std::uint32_t colours,
                                      std::uint32_t seed) {

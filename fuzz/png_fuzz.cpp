@@ -16,30 +16,19 @@
 
 #include "fuzz/byte_reader.h"
 #include "fuzz/report.h"
+#include "fuzz/scratch_file.h"
 #include "host/capture/png_writer.h"
 
 using fuzz::fail;
 
 namespace {
 
-// One name per fuzzing process; a written file is read into memory and removed at once,
-// so that a finding while checking it leaves nothing behind.
 const std::string& target() {
-    static const std::string path = "/tmp/bbs-fuzz-png-" + std::to_string(::getpid()) + ".png";
+    static const std::string path = fuzz::scratch_path("png", ".png");
     return path;
 }
 
-std::vector<std::uint8_t> take_file(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    std::uint8_t chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-    std::remove(path.c_str());
-    return bytes;
-}
+using fuzz::take_file;
 
 }  // namespace
 
