@@ -118,6 +118,16 @@ row_change differences(const T* a, const T* b, std::uint32_t n) {
     return out;
 }
 
+// Brings `row` up to `line` where they differ and says where that was.
+row_change take_changes(const std::uint32_t* line, std::uint32_t* row, std::uint32_t n) {
+    const row_change change = differences(line, row, n);
+    for (int i = 0; i < change.count; ++i) {
+        const column_span& r = change.runs[i];
+        std::memcpy(row + r.first, line + r.first, std::size_t(r.last - r.first + 1) * 4);
+    }
+    return change;
+}
+
 }  // namespace
 
 bool live_raster::update(const emu::frame& f, const font& glyphs) {
@@ -197,12 +207,7 @@ bool live_raster::redraw_changed_rows(const emu::frame& f, const font&, std::uin
             memory_kept = false;
             graphics_indexes(f, y, 0, graphics_w, indexes);
             dac.paint(indexes, w, row_dot, 2, line_.data());
-            change = differences(line_.data(), row, w);
-            for (int i = 0; i < change.count; ++i) {
-                const column_span& r = change.runs[i];
-                std::memcpy(row + r.first, line_.data() + r.first,
-                            std::size_t(r.last - r.first + 1) * 4);
-            }
+            change = take_changes(line_.data(), row, w);
         }
         any_changed_ = any_changed_ || !change.empty();
     }
@@ -375,12 +380,7 @@ void live_raster::update_text(const emu::frame& f, const font& glyphs, std::uint
         }
         dac.paint(idx, w, row_dot, 1, line_.data());
         row_change& change = changed_[y];
-        change = differences(line_.data(), row, w);
-        for (int i = 0; i < change.count; ++i) {
-            const column_span& r = change.runs[i];
-            std::memcpy(row + r.first, line_.data() + r.first,
-                        std::size_t(r.last - r.first + 1) * 4);
-        }
+        change = take_changes(line_.data(), row, w);
         any_changed_ = any_changed_ || !change.empty();
     }
 }
