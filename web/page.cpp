@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/key_schedule.h"
 #include "host/window/pacer.h"
 #include "intro/intro.h"
 #include "monitor/font.h"
@@ -185,14 +186,7 @@ int main() {
     emu::machine& m = emu::the_machine();
     m.reset();
     m.set_console(emu::console_target::screen);  // DOS's console: the page stays on screen
-    for (const host::key_press& k : run->options.keys) {
-        if (const emu::picoseconds* at = k.when.time()) {
-            m.schedule_key(*at, k.key, true);
-            m.schedule_key(*at + k.hold_ps, k.key, false);
-        } else {
-            m.schedule_key_at_frame(std::uint64_t(*k.when.frame()), k.key, k.hold_ps);
-        }
-    }
+    host::schedule_keys(m, run->options.keys);
     m.set_frame_sink([](const emu::frame& f) { run->on_frame(f); });
 
     // Nothing here asks the machine to stop (that unwinds with an exception, and the page is

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "host/cli/key_schedule.h"
 #include "host/run/standard_output.h"
 #include "intro/intro.h"
 #include "platform/emulated/timing.h"
@@ -27,17 +28,6 @@ void stop_for(emu::machine& m, run_end why) {
 // How often a run without frames looks at the signals and at whether it is done: a
 // display frame's time.
 constexpr picoseconds look_period = timing::mode_03h.frame_period();
-
-void schedule_keys(emu::machine& m, const std::vector<key_press>& keys) {
-    for (const key_press& k : keys) {
-        if (const picoseconds* at = k.when.time()) {
-            m.schedule_key(*at, k.key, true);
-            m.schedule_key(*at + k.hold_ps, k.key, false);
-        } else {
-            m.schedule_key_at_frame(std::uint64_t(*k.when.frame()), k.key, k.hold_ps);
-        }
-    }
-}
 
 // Where the program is: in the graphics mode it waits for a keystroke, and it never takes
 // one from the buffer, so with none there and the keyboard idle it stays there for ever;
