@@ -1,5 +1,5 @@
-# `cmake --install` puts the executable in games/, the window module in lib/bbs-intro/, the
-# manual (gzip -9n) in share/man/man6/, the console font in share/bbs-intro/ (where the
+# `cmake --install` puts the executable in games/, the window and video modules in
+# lib/bbs-intro/, the manual (gzip -9n) in share/man/man6/, the console font in share/bbs-intro/ (where the
 # program looks first, from its own place) and the copyright file, with the font's
 # licence, in share/doc/bbs-intro/. `cpack -G DEB` makes a Debian package of that, stripped,
 # with its library dependencies worked out by dpkg-shlibdeps; it asks no question when

@@ -7,7 +7,7 @@
 
 #include "host/capture/gif_writer.h"
 #include "host/capture/png_writer.h"
-#include "host/capture/video_writer.h"
+#include "host/capture/video_recorder.h"
 #include "host/capture/write_queue.h"
 #include "host/cli/record_format.h"
 #include "monitor/raster.h"
@@ -48,8 +48,8 @@ capture::capture(const options& o, const monitor::font* glyphs)
         const video_options v{record_size_.w, record_size_.h, int(4 * record_size_.h / g),
                               int(3 * record_size_.w / g), /*live=*/!o.headless};
         if (kind == record_format::mkv) video_filter_ = monitor::scale_filter::nearest;
-        video_ = std::make_unique<video_writer>();
-        setup_error_ = video_->open(o.record_path, v);
+        video_ = load_video_writer(setup_error_);
+        if (video_) setup_error_ = video_->open(o.record_path, v);
         if (!setup_error_.empty()) video_.reset();
     }
     if (wanted()) queue_ = std::make_unique<write_queue>(queue_limit);

@@ -25,7 +25,7 @@
 namespace host {
 
 class gif_writer;
-class video_writer;
+class video_recorder;
 class write_queue;
 
 class capture {
@@ -85,8 +85,8 @@ private:
     std::vector<pending> screenshots_;
     std::string frames_dir_;
     std::string record_path_;
-    std::unique_ptr<gif_writer> gif_;      // set up front; abandoned by the writer if it fails
-    std::unique_ptr<video_writer> video_;  // the same, for a video
+    std::unique_ptr<gif_writer> gif_;        // set up front; abandoned by the writer if it fails
+    std::unique_ptr<video_recorder> video_;  // the same, for a video
     monitor::scale_filter video_filter_ = monitor::scale_filter::sharp;
     const monitor::font* glyphs_;
     std::string setup_error_;

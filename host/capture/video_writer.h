@@ -18,58 +18,46 @@
 // taken as it is). 4:2:0 needs an even width and height: an odd size is padded with one
 // black column or row on the right or at the bottom. Lossless RGB keeps the size as is.
 //
+// Built into the video module (video_recorder.h), and into the tests directly.
+//
 // Single-threaded (the encoders run threads of their own); not for signal handlers: on a
 // signal, let the run end and call finish or abandon.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "monitor/image.h"
-#include "platform/emulated/frame.h"
+#include "host/capture/video_recorder.h"
 
 namespace host {
 
-struct video_options {
-    // The size of every stored frame (before padding to even).
-    std::uint32_t width = 640;
-    std::uint32_t height = 400;
-    // The shape of one stored pixel, width to height, which players honour: 5:6 shows
-    // 640 x 400 at 4:3, as a monitor showed both VGA modes.
-    int pixel_aspect_num = 1;
-    int pixel_aspect_den = 1;
-    // The run is paced to the wall clock (a window): pick encoder speeds that keep up.
-    bool live = false;
-};
-
-class video_writer {
+class video_writer final : public video_recorder {
 public:
     video_writer();
-    ~video_writer();  // abandons a recording that was not finished
+    ~video_writer() override;  // abandons a recording that was not finished
     video_writer(const video_writer&) = delete;
     video_writer& operator=(const video_writer&) = delete;
 
     // Starts a recording that finish() will put at `path`, whose extension (.mp4, .webm,
     // .mkv) picks the kind. Returns "" or what went wrong (then nothing is left behind).
-    std::string open(const std::string& path, const video_options& options = {});
+    std::string open(const std::string& path, const video_options& options = {}) override;
 
     // The frame the display began to show at virtual time `at` (non-decreasing).
-    void add_frame(const monitor::image& frame, emu::picoseconds at);
+    void add_frame(const monitor::image& frame, emu::picoseconds at) override;
 
     // Ends the recording at virtual time `end` (the last frame lasts until then, at least
     // one tick), writes what the encoder still holds and renames the file into place.
     // Returns "" or what went wrong (then nothing is left behind).
-    std::string finish(emu::picoseconds end);
+    std::string finish(emu::picoseconds end) override;
 
     // Drops the recording and its temporary file.
-    void abandon();
+    void abandon() override;
 
-    bool recording() const;
+    bool recording() const override;
     // Whether a frame has been added since open().
-    bool has_frame() const;
+    bool has_frame() const override;
     // The first error ("" while all is well): one line naming the path.
-    const std::string& error() const;
+    const std::string& error() const override;
 
 private:
     struct state;

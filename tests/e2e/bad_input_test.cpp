@@ -20,13 +20,13 @@ struct outcome {
     std::string err;
 };
 
-outcome run(const std::string& env, const std::string& args, const fs::path& dir) {
+outcome run(const std::string& env, const std::string& args, const fs::path& dir,
+            const std::string& exe = BBS_INTRO_EXE) {
     const fs::path err_file =
         fs::temp_directory_path() / ("bbs-intro-bad-" + std::to_string(getpid()) + ".err");
     // A run that waits for ever fails here rather than stalling the suite.
-    const std::string command = "cd '" + dir.string() + "' && " + env + " timeout 60 " +
-                                BBS_INTRO_EXE + " " + args + " >/dev/null 2>'" + err_file.string() +
-                                "' </dev/null";
+    const std::string command = "cd '" + dir.string() + "' && " + env + " timeout 60 " + exe + " " +
+                                args + " >/dev/null 2>'" + err_file.string() + "' </dev/null";
     const int w = std::system(command.c_str());
     outcome o;
     o.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
@@ -91,6 +91,42 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
             EXPECT_TRUE(entry.path().filename() == "corrupt.psf" ||
                         entry.path().filename() == "pipe.psf")
                 << c.args << " left " << entry.path();
+    }
+    fs::remove_all(dir);
+}
+
+// The video writer is a module of its own: a copy of the executable with no module beside
+// it (nor in ../lib/bbs-intro), or with one that is not a library, says so when a video is
+// asked for, before the run starts, and still records a GIF.
+TEST(bad_input, a_video_module_that_cannot_be_loaded_is_named_with_the_reason) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("bbs-intro-no-video-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    const fs::path exe = dir / "bin" / "bbs-intro";
+    fs::copy_file(BBS_INTRO_EXE, exe);
+    struct module_case {
+        const char* module;  // what lies where the module should be (null: nothing)
+        const char* reason;
+    };
+    const module_case cases[] = {{nullptr, "not found"}, {"not a library", "bbs-intro-video.so:"}};
+    for (const auto& c : cases) {
+        if (c.module) std::ofstream(dir / "bin" / "bbs-intro-video.so") << c.module;
+        for (const char* kind : {"a.mp4", "a.webm", "a.mkv"}) {
+            const outcome o =
+                run("", std::string("--headless --until 1s --record ") + kind, dir, exe.string());
+            EXPECT_EQ(o.status, 2) << kind;
+            EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+            EXPECT_EQ(
+                o.err.rfind("bbs-intro: cannot load the video module bbs-intro-video.so (", 0), 0u)
+                << o.err;
+            EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
+            EXPECT_FALSE(fs::exists(dir / kind)) << kind;
+        }
+        const outcome gif = run("", "--headless --until 1s --record a.gif", dir, exe.string());
+        EXPECT_EQ(gif.status, 0) << gif.err;
+        EXPECT_TRUE(fs::exists(dir / "a.gif"));
+        fs::remove(dir / "a.gif");
     }
     fs::remove_all(dir);
 }
