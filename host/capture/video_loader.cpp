@@ -1,11 +1,8 @@
-#include <dlfcn.h>
-
-#include <filesystem>
 #include <mutex>
 #include <string>
-#include <system_error>
 
 #include "host/capture/video_recorder.h"
+#include "host/module_symbol.h"
 
 namespace host {
 
@@ -22,22 +19,8 @@ factory find_factory(std::string& why) {
     static factory found = nullptr;
     static std::string failure;
     std::call_once(once, [] {
-        std::error_code ec;
-        const std::filesystem::path exe_dir =
-            std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-        failure = "not found beside the executable or in ../lib/bbs-intro";
-        for (const std::filesystem::path& candidate :
-             {exe_dir / module_name, exe_dir / ".." / "lib" / "bbs-intro" / module_name}) {
-            if (!std::filesystem::exists(candidate, ec)) continue;
-            void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (module == nullptr) {
-                failure = dlerror();
-                return;
-            }
-            found = reinterpret_cast<factory>(dlsym(module, "bbs_intro_new_video_writer"));
-            if (found == nullptr) failure = dlerror();
-            return;
-        }
+        found = reinterpret_cast<factory>(
+            module_symbol(module_name, "bbs_intro_new_video_writer", failure));
     });
     if (found == nullptr)
         why = std::string("cannot load the video module ") + module_name + " (" + failure + ")";
