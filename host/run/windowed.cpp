@@ -87,8 +87,7 @@ struct present_log {
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
         std::fprintf(file, "%lld %lld %zu\n", (long long)now.tv_sec * 1'000'000'000LL + now.tv_nsec,
-                     (long long)frame_ps.count(), pixels);
-        std::fflush(file);
+                     (long long)frame_ps.count(), pixels);  // written out at the end
     }
 };
 
