@@ -41,7 +41,7 @@ constexpr std::int64_t ticks_per_frame = frame_dots / std::gcd(frame_dots, timin
 static_assert(ticks_per_s == 125'875 && ticks_per_frame == 1'796);
 static_assert(ticks_per_s <= 0x7FFFFFFF, "MP4 keeps the time base in 32 bits");
 
-struct format_spec {
+struct encoding {
     record_format format;
     const char* muxer;
     const char* encoder;
@@ -59,7 +59,7 @@ struct format_spec {
 // RGB with its range coder and large contexts, in slices for threads; on these pictures it
 // is smaller and faster than x264's lossless RGB, and far faster than the block-motion
 // codecs that take palettes.
-constexpr format_spec formats[] = {
+constexpr encoding formats[] = {
     {record_format::mp4, "mp4", "libx264", AV_PIX_FMT_YUV420P, true, "preset=medium:crf=23",
      "preset=medium:crf=23"},
     {record_format::webm, "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, true,
@@ -266,13 +266,13 @@ const std::string& video_writer::error() const {
 std::string video_writer::open(const std::string& path, const video_options& options) {
     abandon();
     const record_format kind = record_format_for(path);
-    const format_spec* spec = nullptr;
-    for (const format_spec& f : formats)
-        if (f.format == kind) spec = &f;
+    const encoding* enc = nullptr;
+    for (const encoding& f : formats)
+        if (f.format == kind) enc = &f;
     // The encoders' own chatter (settings, statistics) is not for the terminal; errors
     // still show.
     av_log_set_level(AV_LOG_ERROR);
-    if (!spec) return "cannot record " + path + ": not a .mp4, .webm or .mkv file";
+    if (!enc) return "cannot record " + path + ": not a .mp4, .webm or .mkv file";
     if (options.width == 0 || options.height == 0 || options.width > 8192 ||
         options.height > 8192 || options.pixel_aspect_num <= 0 || options.pixel_aspect_den <= 0)
         return "cannot record " + path + ": video size out of range";
@@ -287,12 +287,12 @@ std::string video_writer::open(const std::string& path, const video_options& opt
     };
     s.width = options.width;
     s.height = options.height;
-    s.padded_w = spec->even ? (s.width + 1) & ~1u : s.width;
-    s.padded_h = spec->even ? (s.height + 1) & ~1u : s.height;
+    s.padded_w = enc->even ? (s.width + 1) & ~1u : s.width;
+    s.padded_h = enc->even ? (s.height + 1) & ~1u : s.height;
     hold_rows(s.staging, s.padded_w, s.padded_h);
 
-    const AVCodec* codec = avcodec_find_encoder_by_name(spec->encoder);
-    if (!codec) return "cannot record " + path + ": FFmpeg has no " + spec->encoder + " encoder";
+    const AVCodec* codec = avcodec_find_encoder_by_name(enc->encoder);
+    if (!codec) return "cannot record " + path + ": FFmpeg has no " + enc->encoder + " encoder";
     if (write_result r = s.file.open(path); !r) return r.error;
 
     // Output through our stream, so the file is the atomic one.
@@ -306,9 +306,9 @@ std::string video_writer::open(const std::string& path, const video_options& opt
         s.fail("out of memory for the video");
         return give_up();
     }
-    if (const int e = avformat_alloc_output_context2(&s.muxer, nullptr, spec->muxer, nullptr);
+    if (const int e = avformat_alloc_output_context2(&s.muxer, nullptr, enc->muxer, nullptr);
         e < 0 || !s.muxer) {
-        s.fail(std::string("cannot start the ") + spec->muxer + " file", e);
+        s.fail(std::string("cannot start the ") + enc->muxer + " file", e);
         return give_up();
     }
     s.muxer->pb = s.io;
@@ -326,12 +326,12 @@ std::string video_writer::open(const std::string& path, const video_options& opt
     AVCodecContext& c = *s.encoder;
     c.width = int(s.padded_w);
     c.height = int(s.padded_h);
-    c.pix_fmt = spec->pixels;
+    c.pix_fmt = enc->pixels;
     c.time_base = AVRational{1, int(ticks_per_s)};
     c.framerate = AVRational{int(ticks_per_s), int(ticks_per_frame)};
     c.sample_aspect_ratio = AVRational{options.pixel_aspect_num, options.pixel_aspect_den};
     c.thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    if (spec->pixels == AV_PIX_FMT_YUV420P) {
+    if (enc->pixels == AV_PIX_FMT_YUV420P) {
         // sRGB pictures in the usual studio-range BT.601 matrix, said so in the stream.
         c.color_range = AVCOL_RANGE_MPEG;
         c.colorspace = AVCOL_SPC_SMPTE170M;
@@ -346,18 +346,17 @@ std::string video_writer::open(const std::string& path, const video_options& opt
     c.flags |= AV_CODEC_FLAG_BITEXACT;
 
     AVDictionary* settings = nullptr;
-    av_dict_parse_string(&settings, options.live ? spec->live_settings : spec->settings, "=", ":",
-                         0);
+    av_dict_parse_string(&settings, options.live ? enc->live_settings : enc->settings, "=", ":", 0);
     const int opened = avcodec_open2(s.encoder, codec, &settings);
     const AVDictionaryEntry* unused = av_dict_get(settings, "", nullptr, AV_DICT_IGNORE_SUFFIX);
     const std::string unknown = unused ? unused->key : "";
     av_dict_free(&settings);
     if (opened >= 0 && !unknown.empty()) {
-        s.fail(std::string("the ") + spec->encoder + " encoder has no setting " + unknown);
+        s.fail(std::string("the ") + enc->encoder + " encoder has no setting " + unknown);
         return give_up();
     }
     if (opened < 0) {
-        s.fail(std::string("cannot start the ") + spec->encoder + " encoder", opened);
+        s.fail(std::string("cannot start the ") + enc->encoder + " encoder", opened);
         return give_up();
     }
     if (const int e = avcodec_parameters_from_context(s.stream->codecpar, s.encoder); e < 0) {
@@ -373,15 +372,15 @@ std::string video_writer::open(const std::string& path, const video_options& opt
     }
 
     s.converter = sws_getContext(int(s.padded_w), int(s.padded_h), AV_PIX_FMT_RGB24,
-                                 int(s.padded_w), int(s.padded_h), spec->pixels,
+                                 int(s.padded_w), int(s.padded_h), enc->pixels,
                                  SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
                                  nullptr, nullptr);
-    if (s.converter && spec->pixels == AV_PIX_FMT_YUV420P) {
+    if (s.converter && enc->pixels == AV_PIX_FMT_YUV420P) {
         const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
         sws_setColorspaceDetails(s.converter, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
     }
     for (AVFrame* f : {s.held, s.next}) {
-        f->format = spec->pixels;
+        f->format = enc->pixels;
         f->width = int(s.padded_w);
         f->height = int(s.padded_h);
         f->sample_aspect_ratio = c.sample_aspect_ratio;

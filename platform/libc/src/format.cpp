@@ -23,7 +23,7 @@ struct writer {
     }
 };
 
-struct spec {
+struct directive {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     int width = 0;
     int precision = -1;  // none given
@@ -51,8 +51,8 @@ int digits_of(std::uint64_t value, unsigned base, bool upper, char* out) {
     return n;
 }
 
-void put_integer(writer& w, const spec& s, std::uint64_t magnitude, bool negative, unsigned base,
-                 bool upper, bool is_signed) {
+void put_integer(writer& w, const directive& s, std::uint64_t magnitude, bool negative,
+                 unsigned base, bool upper, bool is_signed) {
     char digits[24];
     int n = (magnitude == 0 && s.precision == 0) ? 0 : digits_of(magnitude, base, upper, digits);
     const char* prefix = "";
@@ -76,7 +76,7 @@ void put_integer(writer& w, const spec& s, std::uint64_t magnitude, bool negativ
     if (s.left) w.repeat(' ', pad);
 }
 
-void put_padded(writer& w, const spec& s, const char* text, int length) {
+void put_padded(writer& w, const directive& s, const char* text, int length) {
     if (!s.left) w.repeat(' ', s.width - length);
     w.text(text, length);
     if (s.left) w.repeat(' ', s.width - length);
@@ -92,7 +92,7 @@ int format(put_char put, void* context, const char* fmt, __builtin_va_list args)
             continue;
         }
         const char* const start = fmt++;
-        spec s;
+        directive s;
         for (;; ++fmt) {
             if (*fmt == '-')
                 s.left = true;
@@ -177,7 +177,7 @@ int format(put_char put, void* context, const char* fmt, __builtin_va_list args)
                 break;
             }
             case 'p': {
-                spec p = s;
+                directive p = s;
                 p.alternate = true;
                 put_integer(w, p,
                             std::uint64_t(
