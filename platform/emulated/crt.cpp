@@ -43,14 +43,20 @@ constexpr crt::stretch_table make_table() {
     for (std::uint32_t i = 0; i < n; ++i) {
         t.next_blank[i] = blank[i];
         t.next_retrace[i] = retrace[i];
-        t.near_blank[i] = blank[i] == i + 1 && i + 1 < n ? blank[i] : 0;
-        t.near_retrace[i] = retrace[i] == i + 1 && i + 1 < n ? retrace[i] : 0;
     }
     return t;
 }
 
 constexpr crt::stretch_table table_13h = make_table<timing::mode_13h>();
 constexpr crt::stretch_table table_03h = make_table<timing::mode_03h>();
+
+// Short polls wait at most a stretch, in 32-bit arithmetic (crt::first_read_soon_after).
+constexpr bool stretches_fit_32_bits(const crt::stretch_table& t) {
+    for (std::uint32_t i = 0; i < crt::stretches; ++i)
+        if (t.whole[i + 1] - t.whole[i] >= picoseconds(std::int64_t(1) << 31)) return false;
+    return true;
+}
+static_assert(stretches_fit_32_bits(table_13h) && stretches_fit_32_bits(table_03h));
 
 // The beam's arithmetic with the mode's figures as constants, so that the divisions by
 // the dot clock compile to multiplications.

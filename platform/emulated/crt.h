@@ -77,18 +77,19 @@ public:
         // The next stretch at which bit 0 (blank), or bit 3 (retrace), differs from this
         // one's, counting on into the next frame (an index of `stretches` or more)...
         std::array<std::uint16_t, stretches> next_blank, next_retrace;
-        // ...and the same where that is the very next stretch of the same frame, else 0.
-        std::array<std::uint16_t, stretches> near_blank, near_retrace;
     };
 
 private:
     // Where the beam was last found: a stretch of a frame, with the times that bound it.
     struct cursor {
-        std::uint32_t here = 0;      // the stretch
-        picoseconds start{}, end{};  // its first dot, the next stretch's
-        std::uint64_t frame = 0;     // the frame
-        picoseconds frame_start{};   // its first dot
-        std::int64_t rem = 0;        // frame_start * dot_hz - its exact start, in [0, dot_hz)
+        picoseconds start{};     // the stretch's first dot
+        std::uint32_t here = 0;  // the stretch
+        // The next stretch's first dot. Not next to `start`: stored together as one
+        // 16-byte write, the next poll's read of `end` alone would wait for that to finish.
+        picoseconds end{};
+        std::uint64_t frame = 0;    // the frame
+        picoseconds frame_start{};  // its first dot
+        std::int64_t rem = 0;       // frame_start * dot_hz - its exact start, in [0, dot_hz)
     };
     // Start of stretch i of the cursor's frame (i <= stretches: the last, the next frame's).
     static picoseconds start_of(const stretch_table& t, const cursor& c, std::uint32_t i) {
@@ -110,6 +111,14 @@ private:
         const auto wait = std::uint64_t((change - t0).count());
         return t0 + picoseconds(std::int64_t((wait + period - 1) / period * period));
     }
+    // The same for a change less than 2^32 ps (4.3 ms) ahead, as the start of the stretch
+    // after the beam's always is: 32-bit arithmetic, a shorter multiply.
+    template <std::int64_t period_ps>
+    static picoseconds first_read_soon_after(picoseconds t0, picoseconds change) {
+        constexpr auto period = std::uint32_t(period_ps);
+        const auto wait = std::uint32_t((change - t0).count());
+        return t0 + picoseconds((wait + period - 1) / period * period);
+    }
 
     const timing::crt_mode* mode_ = &timing::mode_03h;
     const stretch_table* table_ = nullptr;
@@ -119,7 +128,7 @@ private:
 };
 
 template <std::int64_t period_ps, std::uint8_t mask, std::uint8_t want>
-bool crt::poll_near(picoseconds t0, poll_result& result) {
+[[gnu::always_inline]] inline bool crt::poll_near(picoseconds t0, poll_result& result) {
     static_assert(mask == 0x01 || mask == 0x08, "one bit");
     // A read that lands less than the status's shortest steady time after a change sees
     // the status that the change brought: the first read at or after a change lies in the
@@ -127,17 +136,19 @@ bool crt::poll_near(picoseconds t0, poll_result& result) {
     static_assert(period_ps > 0 && picoseconds(period_ps) < shortest_steady_ps);
     const stretch_table& t = *table_;
     const std::uint32_t i = cur_.here;
-    if ((t.status[i] & mask) == want) {
-        result = {t0, t.status[i]};
+    const std::uint8_t status = t.status[i];
+    if ((status & mask) == want) {
+        result = {t0, status};
         return true;
     }
-    const std::uint32_t n = mask == 0x01 ? t.near_blank[i] : t.near_retrace[i];
-    if (n == 0) return false;
+    // The bit has two values: when the next stretch of the frame has the other, that is
+    // where the wait ends.
+    if (i + 1 >= stretches || !((status ^ t.status[i + 1]) & mask)) return false;
     const picoseconds start = cur_.end;
-    cur_.end = cur_.frame_start + t.whole[n + 1] + picoseconds(t.fraction[n + 1] > cur_.rem);
+    cur_.here = i + 1;
     cur_.start = start;
-    cur_.here = n;
-    result = {first_read_at_or_after<period_ps>(t0, start), t.status[n]};
+    cur_.end = start_of(t, cur_, i + 2);
+    result = {first_read_soon_after<period_ps>(t0, start), t.status[i + 1]};
     return true;
 }
 

@@ -87,6 +87,7 @@ void machine::state::start_display() {
     }
     ++frames_in_mode;
     in_display = true;
+    update_dac_recording();
     const auto& m = beam.mode();
     boundary = beam.time_of(beam_frame, std::uint64_t(m.lines_shown) * m.dots_per_line());
 }
@@ -94,6 +95,7 @@ void machine::state::start_display() {
 void machine::state::end_display() {
     ++frames_completed;
     in_display = false;
+    update_dac_recording();
     const auto& m = beam.mode();
     if (frame_sink && current_recorded) {
         current.retrace_ps =
@@ -121,6 +123,7 @@ void machine::state::start_mode(std::uint8_t new_mode) {
     if (in_display) {
         ++frames_completed;
         in_display = false;
+        update_dac_recording();
         if (frame_sink && current_recorded) {
             current.retrace_ps = now;
             frame_sink(current);
@@ -154,6 +157,7 @@ void machine::state::start_beam(picoseconds epoch) {
     beam.start(mode == 0x13 ? timing::mode_13h : timing::mode_03h, epoch);
     beam_frame = 0;
     in_display = false;
+    update_dac_recording();
     boundary = epoch;
     update_next_due();
 }
@@ -204,6 +208,7 @@ void machine::set_stdout_sink(std::function<void(std::string_view)> sink) {
 }
 void machine::set_frame_sink(std::function<void(const frame&)> sink) {
     s_->frame_sink = std::move(sink);
+    s_->update_dac_recording();
 }
 
 void machine::set_deadline(picoseconds at, std::function<void()> on_deadline) {

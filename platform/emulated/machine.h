@@ -14,6 +14,8 @@
 
 namespace emu {
 
+struct port_fast_state;
+
 // A key as the keyboard sends it: its set-1 make code, E0h-prefixed when extended.
 struct key {
     std::uint8_t code = 0;
@@ -107,14 +109,11 @@ public:
     void out8(std::uint16_t port, std::uint8_t value);
     std::uint8_t in8_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want);
     std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t want);
-    // The same calls with the port and bits fixed (pc_inline.h picks them): Input Status #1
-    // polls of bit 0 or 3, and the DAC's write index and data.
-    template <std::uint8_t mask, std::uint8_t want>
-    std::uint8_t status_until();
-    template <std::uint8_t mask, std::uint8_t want>
-    std::uint16_t status16_until();
-    void dac_write_index(std::uint8_t index);
-    void dac_data(std::uint8_t value);
+    // For the short paths of the port calls (program_ports.h): the clock reached next_due;
+    // a DAC entry was completed in a frame that records its changes; their state.
+    void catch_up();
+    void note_dac_change(int entry);
+    port_fast_state* fast_state();
     void cli();
     void sti();
     void set_video_mode(std::uint8_t mode);

@@ -7,10 +7,9 @@
 #include <string_view>
 
 #include "platform/emulated/console.h"
-#include "platform/emulated/crt.h"
-#include "platform/emulated/dac.h"
 #include "platform/emulated/keyboard.h"
 #include "platform/emulated/machine.h"
+#include "platform/emulated/program_ports.h"
 #include "platform/emulated/timing.h"
 #include "platform/pc.h"
 #include "platform/ports.h"
@@ -23,10 +22,8 @@ inline std::uint8_t* video_memory(std::uint8_t mode) {
     return linear(mode == 0x13 ? pc::graphics_memory : pc::text_memory);
 }
 
-struct machine::state {
-    picoseconds now{};
-    crt beam;
-    dac colours;
+// The clock, the beam and the DAC: port_fast_state (program_ports.h).
+struct machine::state : port_fast_state {
     std::uint8_t mode = 0x03;
     text_state text;
     cursor_pos cursor;
@@ -51,11 +48,6 @@ struct machine::state {
     std::uint64_t frames_in_mode = 0;  // for the text cursor's blink
     frame current;
     bool current_recorded = false;  // the sink was there when `current` began
-
-    picoseconds next_due{};  // the earliest boundary or deadline
-    // How far the short paths of the port calls (ports.cpp) may take the clock: to next_due,
-    // or nowhere while a bus log wants every access the general way.
-    picoseconds short_until{};
 
     void update_next_due() {
         next_due = std::min(boundary, deadline);
@@ -90,6 +82,9 @@ struct machine::state {
         at_now();
     }
     void record_dac_change(int entry);
+    void update_dac_recording() {
+        records_dac_changes = frame_sink && current_recorded && in_display;
+    }
     void log(bus_event::kind what, std::uint16_t port, std::uint16_t value) {
         if (!bus_log) return;
         bus_event e;

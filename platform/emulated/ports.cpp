@@ -126,70 +126,11 @@ std::uint16_t machine::in16_until(std::uint16_t port, std::uint16_t mask, std::u
     }
 }
 
-// ---- the same calls with fixed arguments -----------------------------------------------
-// Each tries a short path first, for what the program does over and over: nothing due on
-// the clock, no bus log, and (polls) a wait that ends within the next stretch of the beam.
-// Anything else goes the general way above, from where the short path found it.
+// ---- what the short paths of program_ports.h call ---------------------------------------
 
-namespace {
-// Out of line, so that the short paths need no registers saved: the clock passed a frame
-// boundary or the deadline.
-[[gnu::noinline]] void catch_up(machine::state& s) { s.at_now(); }
-
-template <std::int64_t period_ps, std::uint8_t mask, std::uint8_t want>
-[[gnu::always_inline]] inline bool poll_near(machine::state& s, std::uint8_t& status) {
-    crt::poll_result r;
-    if (s.now >= s.short_until || !s.beam.holds(s.now) ||
-        !s.beam.poll_near<period_ps, mask, want>(s.now, r))
-        return false;
-    s.now = r.at + picoseconds(period_ps);
-    status = r.status;
-    return true;
-}
-}  // namespace
-
-template <std::uint8_t mask, std::uint8_t want>
-std::uint8_t machine::status_until() {
-    state& s = *s_;
-    std::uint8_t v;
-    if (!poll_near<timing::port_read.count(), mask, want>(s, v))
-        return in8_until(pc::ports::input_status_1, mask, want);
-    if (s.now >= s.next_due) catch_up(s);
-    return v;
-}
-
-template <std::uint8_t mask, std::uint8_t want>
-std::uint16_t machine::status16_until() {
-    state& s = *s_;
-    std::uint8_t v;
-    if (!poll_near<(2 * timing::port_read).count(), mask, want>(s, v))
-        return in16_until(pc::ports::input_status_1, mask, want);
-    if (s.now >= s.next_due) catch_up(s);
-    return std::uint16_t(0xFF00 | v);
-}
-
-void machine::dac_write_index(std::uint8_t index) {
-    state& s = *s_;
-    if (s.now >= s.short_until) return out8(pc::ports::dac_write_index, index);
-    s.colours.set_write_index(index);
-    s.now += timing::port_write;
-    if (s.now >= s.next_due) catch_up(s);
-}
-
-namespace {
-// The write that completes an entry, out of line for the same reason as catch_up.
-[[gnu::noinline]] void complete_dac_entry(machine::state& s) {
-    s.record_dac_change(s.colours.complete_write());
-}
-}  // namespace
-
-void machine::dac_data(std::uint8_t value) {
-    state& s = *s_;
-    if (s.now >= s.short_until) return out8(pc::ports::dac_data, value);
-    if (s.colours.write_component(value)) complete_dac_entry(s);
-    s.now += timing::port_write;
-    if (s.now >= s.next_due) catch_up(s);
-}
+void machine::catch_up() { s_->at_now(); }
+void machine::note_dac_change(int entry) { s_->record_dac_change(entry); }
+port_fast_state* machine::fast_state() { return s_; }
 
 namespace program_ports {
 namespace {
@@ -204,25 +145,11 @@ std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t w
     return program.in16_until(port, mask, want);
 }
 void out8(std::uint16_t port, std::uint8_t value) { program.out8(port, value); }
-template <std::uint8_t mask, std::uint8_t want>
-std::uint8_t status_until() {
-    return program.status_until<mask, want>();
-}
-template <std::uint8_t mask, std::uint8_t want>
-std::uint16_t status16_until() {
-    return program.status16_until<mask, want>();
-}
-template std::uint8_t status_until<0x01, 0x00>();
-template std::uint8_t status_until<0x01, 0x01>();
-template std::uint8_t status_until<0x08, 0x00>();
-template std::uint8_t status_until<0x08, 0x08>();
-template std::uint16_t status16_until<0x01, 0x00>();
-template std::uint16_t status16_until<0x01, 0x01>();
-template std::uint16_t status16_until<0x08, 0x00>();
-template std::uint16_t status16_until<0x08, 0x08>();
-void dac_write_index(std::uint8_t index) { program.dac_write_index(index); }
-void dac_data(std::uint8_t value) { program.dac_data(value); }
+void catch_up() { program.catch_up(); }
+void note_dac_change(int entry) { program.note_dac_change(entry); }
 }  // namespace program_ports
+
+port_fast_state* const program_state = the_machine().fast_state();
 
 void machine::cli() {
     s_->at_now();

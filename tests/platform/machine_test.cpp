@@ -132,6 +132,61 @@ TEST_F(machine_test, polls_match_read_by_read_loops) {
             }
 }
 
+// The port calls' short paths (taken without a bus log) and the general way (every access
+// logged) agree: what each poll reads, the clock after every call, and each DAC change a
+// frame records, over frame boundaries, in both modes, with 8- and 16-bit polls.
+TEST_F(machine_test, short_paths_and_the_logged_way_agree) {
+    struct trace {
+        std::vector<std::int64_t> after;  // the clock after each call
+        std::vector<std::uint16_t> seen;
+        std::vector<std::uint32_t> changes;  // dot, index and components packed
+    };
+    const auto run = [](bool logged) {
+        m().reset();
+        trace t;
+        m().set_frame_sink([&](const emu::frame& f) {
+            for (const emu::dac_change& c : f.changes)
+                t.changes.insert(
+                    t.changes.end(),
+                    {c.dot, c.index, std::uint32_t(c.rgb[0] << 16 | c.rgb[1] << 8 | c.rgb[2])});
+        });
+        if (logged) m().set_bus_log([](const emu::bus_event&) {});
+        const auto note = [&](std::uint16_t value) {
+            t.seen.push_back(value);
+            t.after.push_back(m().now().count());
+        };
+        for (const std::uint8_t mode : {0x03, 0x13, 0x03}) {
+            pc::bios_set_video_mode(mode);
+            for (int line = 0; line < 1000; ++line) {  // two frames and more
+                if (line % 2)
+                    note(pc::in16_until(status_port, 0x01, 0x01));
+                else
+                    note(pc::in8_until(status_port, 0x01, 0x01));
+                pc::out8(0x3C8, std::uint8_t(line));
+                note(0);
+                for (int c = 0; c < 3 + line % 2; ++c) {  // now and then a component over
+                    pc::out8(0x3C9, std::uint8_t(line + c));
+                    note(0);
+                }
+                note(line % 3 ? pc::in16_until(status_port, 0x01, 0x00)
+                              : pc::in8_until(status_port, 0x01, 0x00));
+                if (line % 211 == 0) {
+                    note(pc::in16_until(status_port, 0x08, 0x08));
+                    note(pc::in8_until(status_port, 0x08, 0x00));
+                }
+            }
+        }
+        m().set_frame_sink(nullptr);
+        m().set_bus_log(nullptr);
+        return t;
+    };
+    const trace fast = run(false), logged = run(true);
+    EXPECT_EQ(fast.seen, logged.seen);
+    EXPECT_EQ(fast.after, logged.after);
+    EXPECT_EQ(fast.changes, logged.changes);
+    EXPECT_GT(fast.changes.size(), 3000u);  // the frames recorded most of the writes
+}
+
 TEST_F(machine_test, text_mode_shows_400_display_periods_between_retraces) {
     pc::bios_set_video_mode(0x03);
     pc::in8_until(status_port, 0x08, 0x08);
@@ -165,6 +220,16 @@ TEST_F(machine_test, dac_ports_keep_six_bits_and_step_the_index) {
     EXPECT_EQ(pc::in8(0x3C9), 0x00);
     EXPECT_EQ(pc::in8(0x3C9), 0x3F);
     EXPECT_EQ(pc::in8(0x3C9), 1);  // read index wrapped too
+    // An index write drops the components written so far.
+    pc::out8(0x3C8, 7);
+    pc::out8(0x3C9, 0x3F);
+    pc::out8(0x3C9, 0x3F);
+    pc::out8(0x3C8, 7);
+    for (std::uint8_t v : {4, 5, 6}) pc::out8(0x3C9, v);
+    m().dac_entry(7, rgb);
+    EXPECT_EQ(rgb[0], 4);
+    EXPECT_EQ(rgb[1], 5);
+    EXPECT_EQ(rgb[2], 6);
 }
 
 TEST_F(machine_test, set_video_mode_loads_defaults_and_clears_memory) {

@@ -2,11 +2,13 @@
 // through these every frame, so they index the emulated address space directly. And for
 // the port calls of the program's tightest loops (a status poll a line, a DAC entry
 // written in the blanking): with the port and bits as constants, as the program writes
-// them, each call goes straight to a machine entry made for it.
+// them, each call takes a short path inline (program_ports.h).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+
+#include "platform/emulated/program_ports.h"
 
 namespace emu {
 // Base of the emulated 1 MiB address space (plus the 64 KiB past it that FFFF:xxxx reaches).
@@ -18,25 +20,14 @@ inline std::uint8_t* linear(pc::far_ptr p) {
 extern void (*log_move)(pc::far_ptr dst, pc::far_ptr src, std::uint32_t pattern,
                         std::uint16_t dwords, bool fill);
 
-// Entries of the machine for port calls with fixed arguments (platform/emulated/ports.cpp),
-// and the general calls behind them.
-namespace program_ports {
-std::uint8_t in8_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want);
-std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t want);
-void out8(std::uint16_t port, std::uint8_t value);
-// Input Status #1 until (status & mask) == want, mask one of bits 0 and 3.
-template <std::uint8_t mask, std::uint8_t want>
-std::uint8_t status_until();
-template <std::uint8_t mask, std::uint8_t want>
-std::uint16_t status16_until();            // 16-bit reads: FFh in the high byte
-void dac_write_index(std::uint8_t index);  // out8(3C8h)
-void dac_data(std::uint8_t value);         // out8(3C9h)
-}  // namespace program_ports
 }  // namespace emu
 
 namespace pc {
 
-inline std::uint8_t in8_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want) {
+// The status polls and DAC writes with the port and bits as constants, as the program
+// writes them, each go to the short path made for them; other ports the general way.
+[[gnu::always_inline]] inline std::uint8_t in8_until(std::uint16_t port, std::uint8_t mask,
+                                                     std::uint8_t want) {
     namespace p = emu::program_ports;
     if (port == 0x3DA && mask == 0x08 && want == 0x00) return p::status_until<0x08, 0x00>();
     if (port == 0x3DA && mask == 0x08 && want == 0x08) return p::status_until<0x08, 0x08>();
@@ -45,7 +36,8 @@ inline std::uint8_t in8_until(std::uint16_t port, std::uint8_t mask, std::uint8_
     return p::in8_until(port, mask, want);
 }
 
-inline std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t want) {
+[[gnu::always_inline]] inline std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask,
+                                                       std::uint16_t want) {
     namespace p = emu::program_ports;
     if (port == 0x3DA && mask == 0x01 && want == 0x00) return p::status16_until<0x01, 0x00>();
     if (port == 0x3DA && mask == 0x01 && want == 0x01) return p::status16_until<0x01, 0x01>();
@@ -54,7 +46,7 @@ inline std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask, std::uin
     return p::in16_until(port, mask, want);
 }
 
-inline void out8(std::uint16_t port, std::uint8_t value) {
+[[gnu::always_inline]] inline void out8(std::uint16_t port, std::uint8_t value) {
     namespace p = emu::program_ports;
     if (port == 0x3C9) return p::dac_data(value);
     if (port == 0x3C8) return p::dac_write_index(value);
