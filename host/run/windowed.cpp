@@ -125,8 +125,9 @@ run_result run_in_window(const options& o, const monitor::font& glyphs, capture&
     emu::machine& m = emu::the_machine();
     return run_intro(o, run_kind::windowed, out, [&](const emu::frame& f) {
         picture.update(f, glyphs);
-        pace.wait_until(f.retrace_ps);
-        win.present(picture.picture(), picture.changed());
+        // Drawn into the window first, sent when due: the frame leaves on time even when
+        // drawing it took a while.
+        win.present(picture.picture(), picture.changed(), [&] { pace.wait_until(f.retrace_ps); });
         log.note(f.retrace_ps, win.pixels_sent());
         const window_events ev = win.poll(0);
         if (ev.quit) return false;  // closing the window ends the run there, with status 0

@@ -41,9 +41,18 @@ whole_factors integer_factors(int box_w, int box_h, int frame_w, int frame_h) {
 }
 
 void window::present(const monitor::packed_image& frame,
-                     const std::vector<monitor::row_change>& changed) {
+                     const std::vector<monitor::row_change>& changed,
+                     const std::function<void()>& before_sending) {
     state& s = *s_;
     s.pixels_sent = 0;
+    s.before_sending = &before_sending;
+    draw_frame(frame, changed);
+    s.about_to_send();  // when nothing was sent
+}
+
+void window::draw_frame(const monitor::packed_image& frame,
+                        const std::vector<monitor::row_change>& changed) {
+    state& s = *s_;
     if (frame.width == 0 || frame.height == 0 ||
         frame.pixels.size() < std::size_t(frame.width) * frame.height)
         return;
@@ -126,6 +135,7 @@ void window::state::draw_accelerated(bool only_changes) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, from, nullptr, &dst);
+    about_to_send();
     SDL_RenderPresent(renderer);
     pixels_sent = std::size_t(out_w) * std::size_t(out_h);
     if (options.vsync) wait_refresh();

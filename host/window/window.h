@@ -9,7 +9,8 @@
 //     window surface over X11 shared memory, scaled here, only where the frame changed:
 //     the window pixels made from changed frame pixels are drawn again and sent to the
 //     display server, nothing else.
-// Unless vsync is asked for, present() never waits, so the caller paces (host/window/pacer.h).
+// Unless vsync is asked for, present() never waits, so the caller paces (host/window/pacer.h),
+// in present()'s hook between drawing and sending.
 //
 // Every member must be called from the thread that opened the window (SDL's rule for
 // video on most systems: the main thread). SIGINT and SIGTERM stay the run's: SDL is
@@ -18,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,9 +105,12 @@ public:
     // when it must redraw (in poll()), so `frame` stays alive and as it is until the next
     // present() or the window's end. With vsync it returns after the host's next refresh (on
     // the surface path, which has no vsync of its own, by the clock at the display's
-    // refresh rate); else at once.
+    // refresh rate); else at once. `before_sending`, when given, runs once the frame is
+    // drawn and just before it goes to the display (also when nothing changed): the caller's
+    // pacing, so that the drawing is done by the time the frame is due.
     void present(const monitor::packed_image& frame,
-                 const std::vector<monitor::row_change>& changed);
+                 const std::vector<monitor::row_change>& changed,
+                 const std::function<void()>& before_sending = {});
     // The events since the last call. Waits up to `wait_ms` for the first one when there
     // is none (-1: until one comes, 0: not at once).
     // Alt+Enter and F11 (toggling fullscreen) and F12 (screenshot) are not passed on as keys.
@@ -123,6 +128,8 @@ public:
 
 private:
     explicit window(std::unique_ptr<state> s);
+    void draw_frame(const monitor::packed_image& frame,
+                    const std::vector<monitor::row_change>& changed);
     std::unique_ptr<state> s_;
 };
 

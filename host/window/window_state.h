@@ -36,6 +36,14 @@ struct window::state {
     bool redraw = true;                      // the whole window must be drawn again
     // During a present, per frame row, the pixels that changed (the caller's); else null.
     const std::vector<monitor::row_change>* shown_changed = nullptr;
+    // During a present, what the caller runs before the frame is sent, until it has run.
+    const std::function<void()>* before_sending = nullptr;
+    void about_to_send() {
+        if (!before_sending) return;
+        const std::function<void()>* run = before_sending;
+        before_sending = nullptr;
+        if (*run) (*run)();
+    }
 
     monitor::scaler painter;
     std::vector<monitor::row_change>

@@ -81,6 +81,7 @@ void window::state::draw_surface(bool only_changes) {
     if (box.w <= 0 || box.h <= 0) {
         if (!only_changes) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            about_to_send();
             SDL_UpdateWindowSurface(win);
             pixels_sent = std::size_t(surface->w) * std::size_t(surface->h);
         }
@@ -103,6 +104,7 @@ void window::state::draw_surface(bool only_changes) {
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     forget_box_rows();
 
+    about_to_send();
     if (options.vsync) wait_refresh();
     if (!only_changes) {
         SDL_UpdateWindowSurface(win);
