@@ -6,6 +6,7 @@ the page is up, and not before it is.
 import fcntl
 import os
 import pty
+import select
 import signal
 import struct
 import subprocess
@@ -38,10 +39,17 @@ for _ in range(400):
         break
     time.sleep(0.05)
 time.sleep(2.5)
-for w in intro():
-    w.send_event(protocol.event.ClientMessage(window=w, client_type=atom('WM_PROTOCOLS'),
-        data=(32, [atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0])))
-d.flush()
+# Asked again every half second until the window is gone, so that a close the intro missed
+# under load does not leave it running.
+for _ in range(60):
+    found = intro()
+    if not found:
+        break
+    for w in found:
+        w.send_event(protocol.event.ClientMessage(window=w, client_type=atom('WM_PROTOCOLS'),
+            data=(32, [atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0])))
+    d.flush()
+    time.sleep(0.5)
 """
 
 
@@ -64,7 +72,15 @@ def run(args, lang="C.UTF-8", columns=80, interrupt_after=None, env_extra=None, 
         else:
             p.send_signal(signal.SIGINT)
     out = b""
+    deadline = time.monotonic() + 60  # a run that goes on fails here, not at ctest's limit
     while True:
+        ready, _, _ = select.select([master], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            p.kill()
+            p.wait()
+            os.close(master)
+            check(f"{' '.join(args)}: ended within 60 s", False, out)
+            return None, out
         try:
             chunk = os.read(master, 65536)
         except OSError:  # the other end closed
@@ -72,7 +88,7 @@ def run(args, lang="C.UTF-8", columns=80, interrupt_after=None, env_extra=None, 
         if not chunk:
             break
         out += chunk
-    status = p.wait(timeout=120)
+    status = p.wait(timeout=60)
     os.close(master)
     # As a shell reports it: a run stopped by a signal ends by that signal (after writing
     # what it had), which Python gives as minus the signal's number.
