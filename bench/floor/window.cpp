@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     std::FILE* log = std::fopen(argv[4], "w");
     if (!log) return 2;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // As bbs-intro opens its window: no compose table for an input method that is not used.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "floor_window: %s\n", SDL_GetError());
         return 1;
