@@ -1,6 +1,6 @@
 // The port calls of the program's tightest loops, done inline in the program's own code:
-// a status poll that ends within the next stretch of the beam (one a line, two a line in
-// the copper bar) and a DAC write (four a line). Each is a few instructions that keep the
+// a status poll that ends within the next stretch of the beam (two a line in the copper
+// bar) and a DAC write (four a line). Each is a few instructions that keep the
 // clock in a register from one call to the next; through a call each, the clock's trip to
 // memory and back was most of a headless frame's time. Anything else, and everything while
 // a bus log is on, goes the general way (ports.cpp) from where the short path found it.
