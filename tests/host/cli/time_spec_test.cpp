@@ -18,13 +18,13 @@ template <class To, class From>
 concept assignable = requires(To& to, From from) {
     to = from;
 };
-template <class Spec>
-concept frame_reads_as_time = requires(Spec spec, emu::picoseconds& t) {
-    t = *spec.frame();
+template <class When>
+concept frame_reads_as_time = requires(When when, emu::picoseconds& t) {
+    t = *when.frame();
 };
-template <class Spec>
-concept time_reads_as_time = requires(Spec spec, emu::picoseconds& t) {
-    t = *spec.time();
+template <class When>
+concept time_reads_as_time = requires(When when, emu::picoseconds& t) {
+    t = *when.time();
 };
 template <class T>
 concept makes_a_frame = requires(T v) {
