@@ -107,7 +107,7 @@ void machine::state::end_display() {
 }
 
 void machine::state::record_dac_change(int entry) {
-    if (!frame_sink || !current_recorded || !in_display) return;
+    if (!records_dac_changes) return;
     dac_change c;
     c.dot = beam.dot_at(now);
     c.index = std::uint8_t(entry);
