@@ -3,26 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 
 #include "intro/copper_bar.h"
 #include "platform/libc/soft_double.h"
 #include "platform/libc/soft_sin.h"
 #include "platform/libc/x87_sin.h"
+#include "tests/support/double_bits.h"
 
 namespace {
 
-std::uint64_t bits(double d) {
-    std::uint64_t b;
-    std::memcpy(&b, &d, 8);
-    return b;
-}
-double value(std::uint64_t b) {
-    double d;
-    std::memcpy(&d, &b, 8);
-    return d;
-}
+using test_support::bits;
+using test_support::value;
 
 // copper_bar.cpp's table entry as the DOS build computes it: every operation through the
 // soft-float routines that the compiler calls there, the sine through `sine`.

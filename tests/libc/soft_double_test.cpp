@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
+
+#include "tests/support/double_bits.h"
 
 namespace {
 
@@ -16,16 +17,8 @@ using libc::soft::from_int32;
 using libc::soft::mul;
 using libc::soft::to_int32;
 
-std::uint64_t bits(double d) {
-    std::uint64_t b;
-    std::memcpy(&b, &d, 8);
-    return b;
-}
-double value(std::uint64_t b) {
-    double d;
-    std::memcpy(&d, &b, 8);
-    return d;
-}
+using test_support::bits;
+using test_support::value;
 // The same double, or NaN for NaN.
 ::testing::AssertionResult same(std::uint64_t ours, double host) {
     if (std::isnan(host) && std::isnan(value(ours))) return ::testing::AssertionSuccess();
