@@ -4,12 +4,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "host/window/window.h"
 #include "monitor/scaler.h"
+#include "tests/support/surface_pixel.h"
 // After gtest, whose names X11's macros would take.
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
@@ -22,14 +22,7 @@ SDL_Window* sdl_window() {
     return nullptr;
 }
 
-std::uint32_t rgb_at(SDL_Surface* s, int x, int y) {
-    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
-    Uint32 px = 0;
-    std::memcpy(&px, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
-    Uint8 r, g, b;
-    SDL_GetRGB(px, s->format, &r, &g, &b);
-    return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
-}
+using test_support::rgb_at;
 
 // Frame after frame of scattered changes (single pixels far apart on a row and rows apart,
 // blocks, whole rows): what the X server holds of the window is what the window drew, and

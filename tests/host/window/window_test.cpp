@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "tests/support/surface_pixel.h"
+
 namespace {
+
+using test_support::rgb_at;
 
 using host::rect;
 
@@ -157,14 +160,6 @@ protected:
         SDL_GetWindowSize(w, &width, &height);
         return (SDL_GetWindowFlags(w) & SDL_WINDOW_BORDERLESS) && x == screen.x && y == screen.y &&
                width == screen.w && height == screen.h;
-    }
-    static std::uint32_t rgb_at(SDL_Surface* s, int x, int y) {
-        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
-        Uint32 px = 0;
-        std::memcpy(&px, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
-        Uint8 r, g, b;
-        SDL_GetRGB(px, s->format, &r, &g, &b);
-        return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
     }
     static void push_key(Uint32 type, SDL_Scancode sc, Uint16 mod = 0, Uint8 repeat = 0) {
         SDL_Event e{};
