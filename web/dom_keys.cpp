@@ -1,11 +1,11 @@
-// The browser's key positions come from the one key table (host/cli/key_table.h): the UI
+// The browser's key positions come from the one key table (host/keys/key_table.h): the UI
 // Events "code" values name the USB HID usages that the table keeps as each key's
 // position, so this file only says which code is which usage.
 #include "web/dom_keys.h"
 
 #include <cstdint>
 
-#include "host/cli/key_table.h"
+#include "host/keys/key_table.h"
 
 namespace web {
 namespace {

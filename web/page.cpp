@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/key_schedule.h"
+#include "host/keys/key_schedule.h"
+#include "host/run/page_text.h"
 #include "host/window/pacer.h"
 #include "intro/intro.h"
 #include "monitor/font.h"
@@ -27,7 +28,6 @@
 #include "monitor/text.h"
 #include "platform/emulated/machine.h"
 #include "platform/emulated/timing.h"
-#include "platform/pc.h"
 #include "web/canvas_image.h"
 #include "web/dom_keys.h"
 #include "web/page_options.h"
@@ -149,15 +149,6 @@ struct page_run {
 
 page_run* run = nullptr;  // one run per page; it lives as long as the page
 
-// The first 20 rows of the text screen, where the page is: what stays below the canvas.
-std::string page_text() {
-    if (emu::the_machine().video_mode() != 0x03) return "";
-    std::vector<std::uint8_t> cells(80 * 20 * 2);
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        cells[i] = pc::far_read8(pc::far_add(pc::text_memory, std::uint16_t(i)));
-    return monitor::text_as_utf8(cells, 20);
-}
-
 }  // namespace
 
 int main() {
@@ -192,7 +183,8 @@ int main() {
     // Nothing here asks the machine to stop (that unwinds with an exception, and the page is
     // built without them): a stop leaves the program waiting in the sink for good.
     const int status = m.run(intro::main).value_or(0);
-    js_ended(status, page_text().c_str());
+    // The page's rows stay below the canvas.
+    js_ended(status, host::page_lines(monitor::text_charset::utf8).c_str());
 
     // DOS is back and the page stays on the monitor: a frame or two more, so that the canvas
     // shows how the program left it, and on to a stop that is still ahead (the sink halts).

@@ -1,11 +1,11 @@
-// Key names come from the one key table (host/cli/key_table.h); this file only looks them
+// Key names come from the one key table (host/keys/key_table.h); this file only looks them
 // up, in any case.
 #include "host/cli/key_names.h"
 
 #include <array>
 #include <cstddef>
 
-#include "host/cli/key_table.h"
+#include "host/keys/key_table.h"
 
 namespace host {
 

@@ -5,12 +5,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstring>
 
+#include "host/run/page_text.h"
 #include "host/run/standard_output.h"
-#include "platform/emulated/machine.h"
-#include "platform/pc.h"
 
 namespace host {
 
@@ -25,14 +23,6 @@ int terminal_columns() {
 
 }  // namespace
 
-std::string page_as_text(monitor::text_charset charset, int columns) {
-    if (emu::the_machine().video_mode() != 0x03) return "";
-    std::array<std::uint8_t, 80 * 20 * 2> cells;
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        cells[i] = pc::far_read8(pc::far_add(pc::text_memory, std::uint16_t(i)));
-    return monitor::text_as(cells, 20, charset, columns);
-}
-
 // Asked of the environment's locale without making it the program's own.
 monitor::text_charset locale_charset() {
     const locale_t l = newlocale(LC_CTYPE_MASK, "", locale_t(0));
@@ -46,7 +36,7 @@ monitor::text_charset locale_charset() {
 
 void echo_page_to_terminal() {
     if (!isatty(STDOUT_FILENO)) return;
-    write_stdout(page_as_text(locale_charset(), terminal_columns()));
+    write_stdout(page_lines(locale_charset(), terminal_columns()));
 }
 
 }  // namespace host

@@ -5,15 +5,9 @@
 // stand-ins, as under the C locale), each row cut to the terminal's width.
 #pragma once
 
-#include <string>
-
 #include "monitor/text.h"
 
 namespace host {
-
-// Rows 0 to 19 of the emulated text screen, trailing spaces dropped, each cut to `columns`;
-// "" when the machine is not in text mode.
-std::string page_as_text(monitor::text_charset charset, int columns = 80);
 
 // The character set that the locale (LC_ALL, LC_CTYPE, LANG) writes in.
 monitor::text_charset locale_charset();

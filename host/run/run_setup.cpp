@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "host/cli/key_schedule.h"
+#include "host/keys/key_schedule.h"
 #include "host/run/standard_output.h"
 #include "intro/intro.h"
 #include "platform/emulated/timing.h"

@@ -1,10 +1,10 @@
-// The window's keys come from the one key table (host/cli/key_table.h), by position.
+// The window's keys come from the one key table (host/keys/key_table.h), by position.
 #include "host/window/sdl_keys.h"
 
 #include <array>
 #include <cstdint>
 
-#include "host/cli/key_table.h"
+#include "host/keys/key_table.h"
 
 namespace host {
 namespace {

@@ -1,7 +1,7 @@
 // The keyboard in one table: each key's set-1 make code (E0h-prefixed for the keys the
 // 101-key layout added), its names in key scripts, and the physical position that SDL
-// reports for it. Key names (host/cli/key_names.h) and the window's keys
-// (host/window/sdl_keys.h) both come from here.
+// reports for it. Key names (host/cli/key_names.h), the window's keys
+// (host/window/sdl_keys.h) and the web page's (web/dom_keys.h) all come from here.
 //
 // Models every key that sends one make code, alone or after E0h: the main block, the
 // function keys, the modifiers, the navigation block, the arrows and the keypad; Pause and
