@@ -29,13 +29,21 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 whole() { python3 "$here/../support/whole_image.py" "$@"; }
 
 # Runs bbs-intro in the background with every stop signal at its default (a script's
-# background jobs start with SIGINT ignored, which bbs-intro would keep).
+# background jobs start with SIGINT ignored, which bbs-intro would keep). $pid is
+# bbs-intro's own process; the one waited for notes how it ended ($how after finish).
 start() {  # dir args...
   local dir=$1
   shift
-  (cd "$dir" && exec env --default-signal=INT,TERM,HUP "$exe" --console screen --no-page-echo \
+  rm -f "$work/pid" "$work/how"
+  (cd "$dir" && exec python3 "$here/../support/ended_how.py" "$work/pid" "$work/how" \
+    env --default-signal=INT,TERM,HUP "$exe" --console screen --no-page-echo \
     "$@" >"$work/out" 2>"$work/err") &
-  pid=$!
+  waiter=$!
+  for _ in $(seq 500); do
+    [ -e "$work/pid" ] && break
+    sleep 0.01
+  done
+  pid=$(cat "$work/pid")
 }
 
 # Waits up to 20 s for a file (or, with a count, that many files in a directory).
@@ -52,10 +60,11 @@ wait_for() {  # path [count]
   return 1
 }
 
-finish() {  # -> status of the run in $status
+finish() {  # -> status of the run in $status, and "signal N" or "exit N" in $how
   status=0
-  wait "$pid" || status=$?
+  wait "$waiter" || status=$?
   pid=
+  how=$(cat "$work/how" 2>/dev/null || echo "unknown")
 }
 
 # Nothing but the named files (and folders) may be in the directory, hidden ones included.
@@ -68,8 +77,13 @@ only() {  # dir names...
   [ "$have" = "$want" ] || fail "$case_name: the directory holds [$(echo $have)], expected [$(echo $want)]"
 }
 
+# 128 + N must be the signal's own ending (the process killed by signal N), not an exit
+# with that number.
 expect_status() {
   [ "$status" -eq "$1" ] || fail "$case_name: exit status $status, expected $1 ($(cat "$work/err"))"
+  local want_how="exit $1"
+  [ "$1" -gt 128 ] && want_how="signal $(($1 - 128))"
+  [ "$how" = "$want_how" ] || fail "$case_name: ended by [$how], expected [$want_how]"
 }
 
 expect_err() {  # exact stderr ("" for none); a line's time is written as TIME

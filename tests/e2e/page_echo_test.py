@@ -91,9 +91,12 @@ def run(args, lang="C.UTF-8", columns=80, interrupt_after=None, env_extra=None, 
     status = p.wait(timeout=60)
     os.close(master)
     # As a shell reports it: a run stopped by a signal ends by that signal (after writing
-    # what it had), which Python gives as minus the signal's number.
+    # what it had), which Python gives as minus the signal's number. An exit with 128 + N
+    # would look the same to a shell but is not the signal's ending: it is kept apart.
     if status < 0:
         status = 128 - status
+    elif status >= 128:
+        status = f"exit({status}), not ended by a signal"
     return status, out.replace(b"\r\n", b"\n")
 
 

@@ -145,4 +145,60 @@ TEST(record, a_signal_finishes_the_video_and_sigkill_leaves_nothing) {
     }
 }
 
+// When the frame numbered N completed on this PC (its retrace), with no keys.
+picoseconds retrace_of_frame(std::uint64_t n) {
+    emu::machine& m = emu::the_machine();
+    m.reset();
+    m.set_console(emu::console_target::screen);
+    m.set_stdout_sink([](std::string_view) {});
+    picoseconds at{-1};
+    m.set_frame_sink([&](const emu::frame& f) {
+        if (f.number == n) {
+            at = f.retrace_ps;
+            m.request_stop();
+        }
+    });
+    (void)m.run(intro::main);
+    m.set_frame_sink(nullptr);
+    return at;
+}
+
+// A run that stops on a frame boundary, at --until fN or just after a frame came, still
+// shows its last frame for a whole refresh: 21 frames last 21 frame periods in every format
+// (a GIF in whole hundredths, its last delay no shorter than the others may be).
+TEST(record, a_run_that_ends_on_a_frame_keeps_it_for_a_whole_refresh) {
+    const double frame_s = double(emu::timing::mode_13h.frame_period().count()) * 1e-12;
+    const picoseconds first = retrace_of_frame(0), last = retrace_of_frame(20);
+    ASSERT_GE(first.count(), 0);
+    const double want_s = double((last - first).count()) * 1e-12 + frame_s;
+    // A microsecond after the frame's retrace, in milliseconds to the nanosecond.
+    const std::int64_t after_ns = (last.count() + 1'000'000) / 1000;
+    char just_after[32];
+    std::snprintf(just_after, sizeof just_after, "%lld.%06lldms", (long long)(after_ns / 1'000'000),
+                  (long long)(after_ns % 1'000'000));
+    const fs::path dir = scratch("boundary");
+    for (const char* name : {"run.mp4", "run.mkv", "run.webm", "run.gif"}) {
+        for (const std::string& until : {std::string("f20"), std::string(just_after)}) {
+            const fs::path file = dir / name;
+            ASSERT_EQ(std::system((std::string(BBS_INTRO_EXE) + " --headless --keys '' --until " +
+                                   until + " --record '" + file.string() + "' >/dev/null")
+                                      .c_str()),
+                      0);
+            // As a player takes it: ffprobe shows a GIF delay under 2/100 s as 1/10 s.
+            const double duration = std::stod(run(std::string(FFPROBE_EXE) +
+                                                  " -v error -show_entries format=duration"
+                                                  " -of default=nw=1:nk=1 '" +
+                                                  file.string() + "'"));
+            const double slack = std::string(name).ends_with(".gif") ? 0.015 : 0.001;
+            EXPECT_NEAR(duration, want_s, slack) << name << " --until " << until;
+            if (!std::string(name).ends_with(".gif")) {
+                EXPECT_EQ(probe(file, "-count_frames -show_entries stream=nb_read_frames"), "21")
+                    << name << " --until " << until;
+            }
+            fs::remove(file);
+        }
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace

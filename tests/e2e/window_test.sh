@@ -2,7 +2,8 @@
 # The real window under Xvfb, driven the way a person drives it: xdotool types the keys,
 # the screen is read back with xwd. Usage: window_test.sh BBS_INTRO CASE
 #   keys     a key after 3 s leaves the scene, Esc 2 s later ends the page: status 0,
-#            the scene and then the page on the screen, about 5 s in all
+#            the scene and then the page on the screen, and no frame shown before its
+#            time (the emulated time shown never runs ahead of the wall clock)
 #   close    closing the window mid-run ends it at once with status 0, and the
 #            recording it was making is a whole GIF
 #   close_vsync  the same with --vsync, where the program runs on a thread of its own
@@ -88,8 +89,7 @@ PY
 case "$case_name" in
 keys)
   start_display
-  t0=$(date +%s.%N)
-  "$exe" --console screen --no-page-echo >/dev/null 2>"$work/err" &
+  BBS_PRESENT_LOG="$work/present.log" "$exe" --console screen --no-page-echo >/dev/null 2>"$work/err" &
   pid=$!
   wait_window
   sleep 3
@@ -106,9 +106,19 @@ keys)
   xdotool key Escape
   status=0
   wait "$pid" || status=$?
-  t1=$(date +%s.%N)
   [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
-  python3 -c "import sys; t = $t1 - $t0; sys.exit(0 if 4.5 < t < 9 else 1)" || fail "the run took $(python3 -c "print($t1 - $t0)") s, expected about 5"
+  # A busy machine may show frames late, never early: from the first frame to the last,
+  # the emulated time shown is at most the wall time that passed (and the half second
+  # allows for the first frame itself having been slow to send). A run that is not paced
+  # races through seconds of emulated time in the 5 s of keys.
+  python3 - "$work/present.log" <<'PY' || fail "frames were shown ahead of their time"
+import sys
+rows = [list(map(int, line.split()[:2])) for line in open(sys.argv[1])]
+wall_s = (rows[-1][0] - rows[0][0]) / 1e9
+shown_s = (rows[-1][1] - rows[0][1]) / 1e12
+print(f"{len(rows)} frames: {shown_s:.2f} s of emulated time in {wall_s:.2f} s", file=sys.stderr)
+sys.exit(0 if wall_s >= 4.5 and shown_s <= wall_s + 0.5 else 1)
+PY
   ;;
 close | close_vsync)
   start_display

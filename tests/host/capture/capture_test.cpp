@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -187,17 +186,18 @@ TEST_F(capture_test, a_failed_output_is_known_at_once) {
 TEST_F(capture_test, a_slow_disk_delays_the_writer_not_the_frames) {
     struct gate {
         std::mutex lock;
-        std::condition_variable opened;
+        std::condition_variable changed;
         bool open = false;
-        std::atomic<int> waiting{0};
+        int waiting = 0;  // writes held at the gate
     };
     static gate disk;
     static const host::file_calls slow = [] {
         host::file_calls c = host::system_file_calls();
         c.write = [](int fd, const void* data, size_t size) {
-            ++disk.waiting;
             std::unique_lock<std::mutex> hold(disk.lock);
-            disk.opened.wait(hold, [] { return disk.open; });
+            ++disk.waiting;
+            disk.changed.notify_all();
+            disk.changed.wait(hold, [] { return disk.open; });
             return host::system_file_calls().write(fd, data, size);
         };
         return c;
@@ -205,7 +205,13 @@ TEST_F(capture_test, a_slow_disk_delays_the_writer_not_the_frames) {
     const auto open_the_disk = [] {
         std::lock_guard<std::mutex> hold(disk.lock);
         disk.open = true;
-        disk.opened.notify_all();
+        disk.changed.notify_all();
+    };
+    // The writer gets there in its own time: waited for, not assumed.
+    const auto writer_reaches_the_disk = [] {
+        std::unique_lock<std::mutex> hold(disk.lock);
+        return disk.changed.wait_for(hold, std::chrono::seconds(60),
+                                     [] { return disk.waiting > 0; });
     };
 
     o.frames_dir = dir.path("out");
@@ -219,7 +225,7 @@ TEST_F(capture_test, a_slow_disk_delays_the_writer_not_the_frames) {
         });
         const bool kept_up = shown.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
         EXPECT_TRUE(kept_up) << "the frames waited for the disk";
-        EXPECT_GE(disk.waiting.load(), 1) << "the writer is at the disk";
+        EXPECT_TRUE(writer_reaches_the_disk()) << "the writer never wrote";
         EXPECT_FALSE(fs::exists(frame_path(0))) << "nothing could have been written yet";
         open_the_disk();
         shown.wait();

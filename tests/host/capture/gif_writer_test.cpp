@@ -135,7 +135,7 @@ TEST_F(gif_writer_test, delays_carry_their_rounding_so_time_never_drifts) {
         int min_delay_cs;
         int frames;
     };
-    for (const case_ cs : {case_{1, 500}, case_{2, 500}, case_{2, 4}}) {
+    for (const case_ cs : {case_{1, 500}, case_{2, 500}, case_{2, 4}, case_{2, 21}}) {
         host::gif_writer w;
         ASSERT_EQ(w.open(target, {4, 2, cs.min_delay_cs}), "");
         const picoseconds start = 5 * timing::second;  // recordings need not start at 0
@@ -159,7 +159,7 @@ TEST_F(gif_writer_test, delays_carry_their_rounding_so_time_never_drifts) {
         const double slack_ps = cs.min_delay_cs == 1 ? 5e9 : 15e9;
         double t_ps = 0;
         for (std::size_t i = 0; i < p.pictures.size(); ++i) {
-            EXPECT_GE(p.delays_cs[i], i + 1 < p.pictures.size() ? cs.min_delay_cs : 1);
+            EXPECT_GE(p.delays_cs[i], cs.min_delay_cs) << "picture " << i;
             const int frame = int(at(p.pictures[i], 0, 0));
             EXPECT_LE(std::abs(double((frame * frame_ps).count()) - t_ps), slack_ps)
                 << "picture " << i;
