@@ -41,14 +41,17 @@ int run(int argc, char** argv) {
         return fail(problem);
     if (const std::string problem = host::headless_end_problem(o); !problem.empty())
         return fail(problem);
+    const std::string font_path =
+        o.font_given ? o.font_path : host::default_font_path(host::program_dir());
+    if (const std::string problem = host::refuse_outputs_over(o, font_path); !problem.empty())
+        return fail(problem);
 
     // Text frames need the console font whenever pixels are made.
     const bool needs_pixels =
         !o.headless || !o.screenshots.empty() || !o.frames_dir.empty() || !o.record_path.empty();
     std::optional<monitor::font> glyphs;
     if (needs_pixels || o.font_given) {
-        monitor::font_load loaded = o.font_given ? host::load_font(o.font_path)
-                                                 : host::load_default_font(host::program_dir());
+        monitor::font_load loaded = host::load_font(font_path);
         if (!loaded) return fail(loaded.error);
         glyphs = std::move(loaded.value);
     }

@@ -349,8 +349,8 @@ std::string gif_writer::finish(emu::picoseconds end) {
     if (error_.empty()) {
         // The last picture too stays up for the shortest delay a player keeps: one of 1/100 s
         // would play as 1/10 s, and a run that ends just after a frame still shows it whole.
-        const std::int64_t delay = std::max<std::int64_t>(centiseconds(end) - pending_start_cs_,
-                                                          options_.min_delay_cs);
+        const std::int64_t delay =
+            std::max<std::int64_t>(centiseconds(end) - pending_start_cs_, options_.min_delay_cs);
         write_pending(delay);
     }
     if (!error_.empty()) {

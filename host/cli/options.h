@@ -95,6 +95,9 @@ parsed<options> parse_options(int argc, const char* const* argv);
 // (or can be made in a writable parent), and a --font names a readable file.
 // Returns "" when all is well, else the first problem.
 std::string validate_outputs(const options& o);
+// An output that would be written over the font file (the same file, through a link or
+// another name) is refused: the run would replace what it reads its glyphs from.
+std::string refuse_outputs_over(const options& o, const std::string& font_path);
 
 // DIR/frame-000042.png: the file --frames writes for display frame `number`.
 std::string frame_file(std::string_view dir, std::uint64_t number);

@@ -1,5 +1,6 @@
 // Checks before a run that every output can be written. They only look at the file
 // system; they create nothing.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -94,7 +95,32 @@ std::string check_font(const std::string& path) {
     return {};
 }
 
+// The same file: the same inode on the same device, whatever links lead there.
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
+
+std::string refuse_outputs_over(const options& o, const std::string& font_path) {
+    const auto over = [&](std::string_view option, const std::string& path) {
+        return std::string(option) + " " + in_quotes(path) + ": is the font file " +
+               in_quotes(font_path) + ", which the run reads";
+    };
+    for (const screenshot_request& s : o.screenshots)
+        if (same_file(s.path, font_path)) return over("--screenshot", s.path);
+    if (!o.record_path.empty() && same_file(o.record_path, font_path))
+        return over("--record", o.record_path);
+    // Frames take every frame-<digits>.png name in their folder.
+    const fs::path font(font_path);
+    std::error_code ec;
+    if (!o.frames_dir.empty() && is_frame_file(font.filename()) &&
+        fs::equivalent(font.parent_path().empty() ? "." : font.parent_path(), o.frames_dir, ec))
+        return over("--frames", o.frames_dir);
+    return {};
+}
 
 std::string validate_outputs(const options& o) {
     for (const screenshot_request& s : o.screenshots)

@@ -46,7 +46,7 @@ std::string program_dir() {
     return exe.substr(0, exe.rfind('/'));
 }
 
-monitor::font_load load_default_font(const std::string& program_dir) {
+std::string default_font_path(const std::string& program_dir) {
     constexpr std::size_t places = std::size(default_font_places);
     for (std::size_t i = 0; i < places; ++i) {
         const font_place& p = default_font_places[i];
@@ -54,9 +54,13 @@ monitor::font_load load_default_font(const std::string& program_dir) {
         const std::string path = p.from_program_dir ? program_dir + "/" + p.path : p.path;
         // The first one there, or the last one, whose error then says what to install.
         const bool there = ::access(path.c_str(), F_OK) == 0 || errno != ENOENT;
-        if (there || i + 1 == places) return load_font(path);
+        if (there || i + 1 == places) return path;
     }
-    return load_font(default_font_places[places - 1].path);
+    return default_font_places[places - 1].path;
+}
+
+monitor::font_load load_default_font(const std::string& program_dir) {
+    return load_font(default_font_path(program_dir));
 }
 
 monitor::font_load load_font(const std::string& path) {

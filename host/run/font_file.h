@@ -19,6 +19,8 @@ monitor::font_load load_font(const std::string& path);
 // relative to the program found from `program_dir`. When none is, the error names the last
 // place (console-data's) and the package that puts a font there.
 monitor::font_load load_default_font(const std::string& program_dir);
+// The path load_default_font reads.
+std::string default_font_path(const std::string& program_dir);
 
 // The directory of the running executable, "" when the system does not say.
 std::string program_dir();

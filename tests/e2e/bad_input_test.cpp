@@ -139,4 +139,51 @@ TEST(bad_input, no_display_says_so_and_suggests_headless) {
     EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
 }
 
+std::string bytes_of(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An output that leads to the font file (a link to it, or a frame name it has) is refused
+// before the run, with the font untouched, --font's and the default one alike.
+TEST(bad_input, an_output_over_the_font_file_is_refused_and_the_font_kept) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("bbs-intro-over-font-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "share/bbs-intro");
+    const fs::path system_font = "/usr/share/consolefonts/default8x16.psf.gz";
+    const std::string font = bytes_of(system_font);
+    ASSERT_FALSE(font.empty());
+    for (const char* copy : {"f.psf.gz", "frame-000003.png", "share/bbs-intro/default8x16.psf.gz"})
+        fs::copy_file(system_font, dir / copy);
+    fs::create_symlink("f.psf.gz", dir / "shot.png");
+    fs::create_symlink("f.psf.gz", dir / "rec.gif");
+    fs::create_hard_link(dir / "f.psf.gz", dir / "hard.png");
+    fs::create_symlink("../share/bbs-intro/default8x16.psf.gz", dir / "bin/default.png");
+    const fs::path exe = dir / "bin" / "bbs-intro";
+    fs::copy_file(BBS_INTRO_EXE, exe);
+
+    const struct {
+        const char* args;
+        const char* font;  // what must stay as it was
+    } cases[] = {
+        {"--headless --font f.psf.gz --screenshot 1s=shot.png", "f.psf.gz"},
+        {"--headless --font f.psf.gz --screenshot 1s=hard.png", "f.psf.gz"},
+        {"--headless --font f.psf.gz --until 1s --record rec.gif", "f.psf.gz"},
+        {"--headless --font frame-000003.png --until 1s --frames . --overwrite",
+         "frame-000003.png"},
+        {"--headless --screenshot 1s=bin/default.png", "share/bbs-intro/default8x16.psf.gz"},
+    };
+    for (const auto& c : cases) {
+        const outcome o = run("", c.args, dir, exe.string());
+        EXPECT_EQ(o.status, 2) << c.args;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << c.args << ": " << o.err;
+        EXPECT_NE(o.err.find("is the font file"), std::string::npos) << c.args << ": " << o.err;
+        EXPECT_EQ(bytes_of(dir / c.font), font) << c.args;
+        EXPECT_FALSE(fs::exists(dir / "frame-000000.png")) << c.args;
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -150,7 +150,8 @@ TEST_F(gif_writer_test, delays_carry_their_rounding_so_time_never_drifts) {
 
         const playback p = play(target);
         ASSERT_FALSE(p.pictures.empty());
-        EXPECT_LE(std::abs(p.total_cs() * 1e10 - double((end - start).count())), 10e9);
+        // 10 ms of rounding, and the last delay may be lengthened to the shortest one.
+        EXPECT_LE(std::abs(p.total_cs() * 1e10 - double((end - start).count())), 15e9);
         if (cs.min_delay_cs == 1) {
             EXPECT_EQ(p.pictures.size(), std::size_t(cs.frames));
         }
