@@ -27,6 +27,7 @@ capture::capture(const options& o, const monitor::font* glyphs)
     : frames_dir_(o.frames_dir),
       glyphs_(glyphs),
       shape_(o.shape),
+      shape_size_(o.shape_size),
       record_size_(recording_size(o.record_shape)) {
     for (const auto& s : o.screenshots) screenshots_.push_back({s.when, s.path});
     if (!frames_dir_.empty()) {
@@ -121,8 +122,9 @@ const monitor::image& capture::pixels(const emu::frame& f) {
 const monitor::image& capture::still(const emu::frame& f) {
     const monitor::image& native = pixels(f);
     if (still_of_ != f.number) {
-        still_ = &stills_.shape(native, still_size(shape_, native.width, native.height),
-                                monitor::scale_filter::sharp);
+        still_ =
+            &stills_.shape(native, still_size(shape_, shape_size_, native.width, native.height),
+                           monitor::scale_filter::sharp);
         still_of_ = f.number;
     }
     return *still_;
@@ -139,7 +141,7 @@ void capture::fail(const std::string& error) {
 }
 
 void capture::write_screenshot(const emu::frame& f, const std::string& path) {
-    const write_result r = write_png(still(f), path);
+    const write_result r = write_still(still(f), path);
     if (!r) fail(r.error);
 }
 
@@ -147,7 +149,7 @@ void capture::write(const job& j) {
     const emu::frame& f = *j.frame;
     for (const std::string& path : j.screenshots) write_screenshot(f, path);
     if (j.frame_file && !frames_failed_) {
-        const write_result r = write_png(still(f), frame_file(frames_dir_, f.number));
+        const write_result r = write_still(still(f), frame_file(frames_dir_, f.number));
         if (!r) {
             fail(r.error);
             frames_failed_ = true;  // one line for the folder, not one for each frame after

@@ -101,6 +101,7 @@ private:
     monitor::image picture_;
     std::uint64_t picture_of_ = ~std::uint64_t(0);  // the frame `picture_` shows
     picture_shape shape_;                           // of stills
+    picture_size shape_size_;                       // of stills, when sized
     picture_size record_size_;                      // of every recorded frame
     shaper stills_, recording_;
     const monitor::image* still_ = nullptr;  // still(f) of the frame `still_of_`

@@ -7,25 +7,34 @@
 //     left out.
 //   - 4:3: 720 x 540 in both modes, the shape the monitor showed them at, with every dot
 //     column of text mode kept.
+//   - a size of the user's (stills only): the picture scaled to it, whatever its shape.
+// Whatever its size, a still is meant to be shown at 4:3, so its pixels have a shape of
+// their own (tall ones at 320 x 200): pixel_shape_at_4_3 says which, for the PNG to carry.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "host/capture/png_writer.h"
 #include "host/cli/options.h"
 #include "monitor/image.h"
 #include "monitor/scaler.h"
 
 namespace host {
 
-struct picture_size {
-    std::uint32_t w = 0, h = 0;
-    bool operator==(const picture_size&) const = default;
-};
-
-// The size of a still of a native_w x native_h picture at `shape`.
-picture_size still_size(picture_shape shape, std::uint32_t native_w, std::uint32_t native_h);
+// The size of a still of a native_w x native_h picture at `shape` (`asked` when sized).
+picture_size still_size(picture_shape shape, picture_size asked, std::uint32_t native_w,
+                        std::uint32_t native_h);
 // The one size of every frame of a recording at `shape`.
 picture_size recording_size(picture_shape shape);
+
+// How many pixels of a picture of `size` shown at 4:3 go into one length across and into
+// the same length down, in lowest terms: 6:5 at 320 x 200 (each pixel taller than wide),
+// 27:20 at 720 x 400, 1:1 at 720 x 540. The ratio of a PNG's pHYs chunk.
+pixel_aspect pixel_shape_at_4_3(picture_size size);
+
+// A still as a PNG that says the shape of its pixels, so that viewers show it at 4:3.
+write_result write_still(const monitor::image& img, const std::string& path);
 
 // Turns pictures into captured ones, keeping its scaler and buffers from one to the next.
 class shaper {

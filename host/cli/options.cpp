@@ -86,6 +86,21 @@ std::string set_shape(options& o, std::string_view v) {
     return {};
 }
 
+// --shape: a recording's two shapes, or a size of the stills' own.
+std::string set_still_shape(options& o, std::string_view v) {
+    if (v == "native" || v == "4:3") {
+        o.shape_size = {};
+        return set_shape<&options::shape>(o, v);
+    }
+    if (v.find_first_of("xX") == std::string_view::npos)
+        return in_quotes(v) + " is not native, 4:3 or a size WxH";
+    auto size = parse_picture_size(v);
+    if (!size) return size.error;
+    o.shape = picture_shape::sized;
+    o.shape_size = size.value;
+    return {};
+}
+
 std::string set_scale(options& o, std::string_view v) {
     int n = 0;
     for (char c : v) {
@@ -174,11 +189,14 @@ constexpr option_spec table[] = {
     {"--overwrite", "", "", takes::nothing, last_wins, set_flag<&options::overwrite>, "",
      "let --frames replace the frame files already in DIR\n"
      "(a DIR that holds some is refused otherwise)"},
-    {"--shape", "native|4:3", "", takes::value, last_wins, set_shape<&options::shape>, "",
+    {"--shape", "native|4:3|WxH", "", takes::value, last_wins, set_still_shape, "",
      "the shape of screenshots, F12 shots and frames:\n"
      "native (the default) as the VGA drew them, 320x200\n"
      "or 720x400; 4:3 at 720x540 in both modes, the shape\n"
-     "the monitor showed, every dot column kept"},
+     "the monitor showed, every dot column kept; or any\n"
+     "size WxH (1600x1200, say), scaled sharply as the\n"
+     "window is. Each PNG says its pixels' shape (pHYs),\n"
+     "so that viewers show it at 4:3"},
     {"--record-shape", "native|4:3", "", takes::value, last_wins, set_shape<&options::record_shape>,
      "",
      "the shape of a recording: 4:3 (the default) at\n"
@@ -227,6 +245,28 @@ const option_spec* find_option(std::string_view name) {
 }  // namespace
 
 std::span<const option_spec> option_table() { return table; }
+
+parsed<picture_size> parse_picture_size(std::string_view text) {
+    const auto x = text.find_first_of("xX");
+    // A side in digits only, no sign or leading zero, up to the limit.
+    auto side = [](std::string_view digits, std::uint32_t& out) {
+        if (digits.empty() || digits.size() > 5 || digits[0] == '0') return false;
+        std::uint32_t n = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            n = n * 10 + std::uint32_t(c - '0');
+        }
+        out = n;
+        return n <= max_picture_side;
+    };
+    picture_size size;
+    if (x == std::string_view::npos || !side(text.substr(0, x), size.w) ||
+        !side(text.substr(x + 1), size.h))
+        return {{},
+                in_quotes(text) + " is not a size WxH, each side from 1 to " +
+                    std::to_string(max_picture_side)};
+    return {size, {}};
+}
 
 parsed<options> parse_options(std::span<const std::string_view> args) {
     parsed<options> out;

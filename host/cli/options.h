@@ -43,9 +43,20 @@ enum class console_mode {
 // How the window scales the picture (see monitor/scale.h).
 enum class scaling { sharp, nearest, smooth };
 
-// The shape of captured pictures (see host/capture/shape.h): as the raster draws them, or
-// at the display's 4:3 with every dot column kept.
-enum class picture_shape { native, four_three };
+// The shape of captured pictures (see host/capture/shape.h): as the raster draws them, at
+// the display's 4:3 with every dot column kept, or at a size of the user's (stills only).
+enum class picture_shape { native, four_three, sized };
+
+// A picture's size in pixels.
+struct picture_size {
+    std::uint32_t w = 0, h = 0;
+    bool operator==(const picture_size&) const = default;
+};
+// The largest width or height a size may ask for.
+inline constexpr std::uint32_t max_picture_side = 8192;
+
+// "WxH" (or "WXH"): whole numbers from 1 to max_picture_side.
+parsed<picture_size> parse_picture_size(std::string_view text);
 
 struct screenshot_request {
     time_spec when;
@@ -69,6 +80,7 @@ struct options {
     std::string record_path;  // empty: no recording; else .gif, .mp4, .webm or .mkv
     bool overwrite = false;   // --frames may replace frame files
     picture_shape shape = picture_shape::native;  // screenshots, F12 shots and frame files
+    picture_size shape_size;                      // when `shape` is sized
     picture_shape record_shape = picture_shape::four_three;
     std::string screenshot_dir;  // where F12 puts its shots; empty: the working directory
 

@@ -105,12 +105,13 @@ void save_screenshot(const monitor::packed_image& shown, const options& o) {
     monitor::image pixels;
     monitor::unpack(shown, pixels);
     shaper shape;
-    const monitor::image& shot = shape.shape(
-        pixels, still_size(o.shape, pixels.width, pixels.height), monitor::scale_filter::sharp);
+    const monitor::image& shot =
+        shape.shape(pixels, still_size(o.shape, o.shape_size, pixels.width, pixels.height),
+                    monitor::scale_filter::sharp);
     std::string path = o.screenshot_dir;
     if (!path.empty() && path.back() != '/') path += '/';
     path += screenshot_name();
-    const write_result r = write_png(shot, path);
+    const write_result r = write_still(shot, path);
     if (r)
         std::fprintf(stderr, "bbs-intro: screenshot %s\n", path.c_str());
     else

@@ -202,6 +202,27 @@ std::pair<int, int> picture_size(const fs::path& p) {
     return {byte(18) << 8 | byte(19), byte(22) << 8 | byte(23)};
 }
 
+// A PNG's pHYs chunk, {x, y, unit}, and whether it comes before the image data; {} if none.
+struct phys_chunk {
+    std::uint32_t x = 0, y = 0;
+    int unit = -1;
+    bool before_image = false;
+    bool operator==(const phys_chunk&) const = default;
+};
+
+phys_chunk phys(const fs::path& p) {
+    const std::string b = slurp(p);
+    const std::size_t at = b.find("pHYs");
+    if (at == std::string::npos || at + 13 > b.size()) return {};
+    const auto word = [&](std::size_t i) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(b[i + k]);
+        return v;
+    };
+    return {word(at + 4), word(at + 8), int(static_cast<unsigned char>(b[at + 12])),
+            at < b.find("IDAT")};
+}
+
 TEST(cli, captures_come_in_their_shapes) {
     const fs::path d = scratch("shapes");
     const std::string both = " --keys space@0.5s --until f150";  // frames of both modes
@@ -214,13 +235,27 @@ TEST(cli, captures_come_in_their_shapes) {
                   " --record-shape native --record " + (d / "native.gif").string())
                   .status,
               0);
+    ASSERT_EQ(run("--headless" + both +
+                  " --shape 1600x1200 --screenshot f10=" + (d / "big-scene.png").string() +
+                  " --screenshot f150=" + (d / "big-page.png").string())
+                  .status,
+              0);
     EXPECT_EQ(picture_size(d / "scene.png"), std::make_pair(320, 200));
     EXPECT_EQ(picture_size(d / "native" / "frame-000010.png"), std::make_pair(320, 200));
     EXPECT_EQ(picture_size(d / "native" / "frame-000150.png"), std::make_pair(720, 400));
     EXPECT_EQ(picture_size(d / "run.gif"), std::make_pair(720, 540)) << "4:3 by default";
     EXPECT_EQ(picture_size(d / "native.gif"), std::make_pair(640, 400));
-    for (const auto& e : fs::directory_iterator(d / "wide"))
+    for (const auto& e : fs::directory_iterator(d / "wide")) {
         ASSERT_EQ(picture_size(e.path()), std::make_pair(720, 540)) << e.path();
+        ASSERT_EQ(phys(e.path()), (phys_chunk{1, 1, 0, true})) << e.path();
+    }
+    EXPECT_EQ(picture_size(d / "big-scene.png"), std::make_pair(1600, 1200));
+    EXPECT_EQ(picture_size(d / "big-page.png"), std::make_pair(1600, 1200));
+    // Native pictures have tall pixels: 320/6 : 200/5 and 720/27 : 400/20 are 4:3.
+    EXPECT_EQ(phys(d / "scene.png"), (phys_chunk{6, 5, 0, true}));
+    EXPECT_EQ(phys(d / "native" / "frame-000010.png"), (phys_chunk{6, 5, 0, true}));
+    EXPECT_EQ(phys(d / "native" / "frame-000150.png"), (phys_chunk{27, 20, 0, true}));
+    EXPECT_EQ(phys(d / "big-page.png"), (phys_chunk{1, 1, 0, true}));
     fs::remove_all(d);
 }
 

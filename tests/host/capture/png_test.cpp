@@ -28,6 +28,33 @@ monitor::image read_png(const std::string& path) {
     return img;
 }
 
+// The pHYs chunk as libpng's own reader finds it, with a bad checksum of any chunk an
+// error: {x, y, unit}, or {} when it has none or the file does not read.
+struct phys {
+    png_uint_32 x = 0, y = 0;
+    int unit = -1;
+    bool operator==(const phys&) const = default;
+};
+
+phys read_phys(const char* path) {
+    phys found;
+    std::FILE* in = std::fopen(path, "rb");
+    if (!in) return found;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+        png_init_io(png, in);
+        png_read_info(png, info);
+        if (!png_get_pHYs(png, info, &found.x, &found.y, &found.unit)) found = {};
+    } else {
+        found = {};
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
+    return found;
+}
+
 monitor::image gradient(std::uint32_t w, std::uint32_t h) {
     monitor::image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
     for (std::size_t i = 0; i < img.rgb.size(); ++i) img.rgb[i] = std::uint8_t(i * 37 + i / 7);
@@ -47,6 +74,20 @@ TEST(Png, RoundTripsAndReplacesTheOldFile) {
         EXPECT_EQ(back.rgb, img.rgb);
         EXPECT_EQ(dir.names(), std::vector<std::string>{"shot.png"}) << "no temporary left";
     }
+}
+
+TEST(Png, SaysTheShapeOfItsPixelsBeforeTheImage) {
+    scratch_dir dir;
+    const std::string path = dir.path("shot.png");
+    const monitor::image img = gradient(320, 200);
+    ASSERT_TRUE(host::write_png(img, path, {6, 5}).ok());
+    EXPECT_EQ(read_phys(path.c_str()), (phys{6, 5, PNG_RESOLUTION_UNKNOWN}));
+    EXPECT_EQ(read_png(path).rgb, img.rgb) << "the pixels as they were";
+    const std::vector<std::uint8_t> file = host_test::read_file(path);
+    const std::string bytes(file.begin(), file.end());
+    EXPECT_LT(bytes.find("pHYs"), bytes.find("IDAT"));
+    ASSERT_TRUE(host::write_png(img, path).ok());
+    EXPECT_EQ(read_phys(path.c_str()), phys{}) << "no shape given, no chunk";
 }
 
 TEST(Png, ErrorsNameThePathAndLeaveNoFile) {

@@ -19,12 +19,48 @@ monitor::image columns(std::uint32_t w, std::uint32_t h) {  // each column its o
 }
 
 TEST(shape, sizes_of_stills_and_recordings) {
-    EXPECT_EQ(host::still_size(picture_shape::native, 320, 200), (picture_size{320, 200}));
-    EXPECT_EQ(host::still_size(picture_shape::native, 720, 400), (picture_size{720, 400}));
-    EXPECT_EQ(host::still_size(picture_shape::four_three, 320, 200), (picture_size{720, 540}));
-    EXPECT_EQ(host::still_size(picture_shape::four_three, 720, 400), (picture_size{720, 540}));
+    const picture_size asked{1600, 1200};
+    EXPECT_EQ(host::still_size(picture_shape::native, asked, 320, 200), (picture_size{320, 200}));
+    EXPECT_EQ(host::still_size(picture_shape::native, asked, 720, 400), (picture_size{720, 400}));
+    EXPECT_EQ(host::still_size(picture_shape::four_three, asked, 320, 200),
+              (picture_size{720, 540}));
+    EXPECT_EQ(host::still_size(picture_shape::four_three, asked, 720, 400),
+              (picture_size{720, 540}));
+    EXPECT_EQ(host::still_size(picture_shape::sized, asked, 320, 200), asked);
+    EXPECT_EQ(host::still_size(picture_shape::sized, {999, 7}, 720, 400), (picture_size{999, 7}));
     EXPECT_EQ(host::recording_size(picture_shape::native), (picture_size{640, 400}));
     EXPECT_EQ(host::recording_size(picture_shape::four_three), (picture_size{720, 540}));
+}
+
+// The pHYs ratio: x pixels across as long as y down, so that w/x : h/y is 4:3.
+TEST(shape, pixels_keep_the_shape_that_shows_a_still_at_four_to_three) {
+    const struct {
+        picture_size size;
+        std::uint32_t x, y;
+    } cases[] = {
+        {{320, 200}, 6, 5}, {{720, 400}, 27, 20}, {{720, 540}, 1, 1},    {{1600, 1200}, 1, 1},
+        {{640, 400}, 6, 5}, {{1000, 1000}, 3, 4}, {{1, 8192}, 3, 32768},
+    };
+    for (const auto& c : cases) {
+        const host::pixel_aspect a = host::pixel_shape_at_4_3(c.size);
+        EXPECT_EQ(a.x, c.x) << c.size.w << "x" << c.size.h;
+        EXPECT_EQ(a.y, c.y) << c.size.w << "x" << c.size.h;
+        EXPECT_EQ(std::uint64_t(c.size.w) * a.y * 3, std::uint64_t(c.size.h) * a.x * 4);
+    }
+}
+
+// Any size, sharply: at a whole multiple every source pixel is a block of one colour.
+TEST(shape, a_size_of_the_users_is_scaled_sharply) {
+    const monitor::image mode_13h = columns(320, 200);
+    host::shaper s;
+    const monitor::image& out = s.shape(mode_13h, {1600, 1200}, monitor::scale_filter::sharp);
+    ASSERT_EQ(out.width, 1600u);
+    ASSERT_EQ(out.height, 1200u);
+    for (std::uint32_t y : {0u, 5u, 1199u})
+        for (std::uint32_t x = 0; x < 1600; ++x) {
+            const std::uint8_t* p = &out.rgb[3 * (std::size_t(y) * 1600 + x)];
+            ASSERT_EQ(p[0] | p[1] << 8, int(x / 5)) << "column " << x << " row " << y;
+        }
 }
 
 TEST(shape, four_to_three_keeps_every_dot_column_of_text_mode) {

@@ -124,6 +124,21 @@ TEST(options, good_command_lines) {
              EXPECT_FALSE(o.page_echo);
          }},
         {{"--nearest"}, [](const options& o) { EXPECT_EQ(o.filter, host::scaling::nearest); }},
+        {{"--shape", "1600x1200"},
+         [](const options& o) {
+             EXPECT_EQ(o.shape, host::picture_shape::sized);
+             EXPECT_EQ(o.shape_size, (host::picture_size{1600, 1200}));
+         }},
+        {{"--shape=8192X1"},
+         [](const options& o) {
+             EXPECT_EQ(o.shape_size, (host::picture_size{8192, 1}));
+         }},
+        // A later shape without a size forgets the size.
+        {{"--shape", "1600x1200", "--shape", "native"},
+         [](const options& o) {
+             EXPECT_EQ(o.shape, host::picture_shape::native);
+             EXPECT_EQ(o.shape_size, (host::picture_size{}));
+         }},
         {{"--shape", "4:3", "--record-shape=native", "--screenshot-dir", "shots"},
          [](const options& o) {
              EXPECT_EQ(o.shape, host::picture_shape::four_three);
@@ -179,7 +194,14 @@ TEST(options, bad_command_lines_say_what_is_wrong) {
         {{"--record", "gif"}, "--record: \"gif\" does not end in"},
         {{"--console", "tty"}, "--console: \"tty\" is not screen or stdout"},
         {{"--console", "auto"}, "--console: \"auto\" is not screen or stdout"},
-        {{"--shape", "square"}, "--shape: \"square\" is not native or 4:3"},
+        {{"--shape", "square"}, "--shape: \"square\" is not native, 4:3 or a size WxH"},
+        {{"--shape", "1600x"}, "--shape: \"1600x\" is not a size WxH, each side from 1 to 8192"},
+        {{"--shape", "0x10"}, "is not a size WxH"},
+        {{"--shape", "8193x600"}, "is not a size WxH"},
+        {{"--shape", "-4x3"}, "is not a size WxH"},
+        {{"--shape", "16x9x2"}, "is not a size WxH"},
+        {{"--shape", "040x30"}, "is not a size WxH"},
+        {{"--record-shape", "1600x1200"}, "--record-shape: \"1600x1200\" is not native or 4:3"},
         {{"--record-shape", "16:9"}, "--record-shape: \"16:9\" is not native or 4:3"},
     };
     for (const auto& c : cases) {
