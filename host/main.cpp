@@ -37,6 +37,8 @@ int run(int argc, char** argv) {
         host::write_stdout(o.help ? host::help_text() : host::version_text());
         return 0;
     }
+    for (const std::string& warning : o.warnings)
+        std::fprintf(stderr, "bbs-intro: %s\n", warning.c_str());
     if (const std::string problem = host::validate_outputs(o); !problem.empty())
         return fail(problem);
     if (const std::string problem = host::headless_end_problem(o); !problem.empty())

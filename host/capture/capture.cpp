@@ -35,6 +35,12 @@ capture::capture(const options& o, const monitor::font* glyphs)
         std::filesystem::create_directories(frames_dir_, ec);
         if (ec) setup_error_ = "cannot make " + frames_dir_ + ": " + ec.message();
     }
+    // F12's folder is made as the frames' is, when there is a window to press F12 in.
+    if (!o.screenshot_dir.empty() && !o.headless && setup_error_.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.screenshot_dir, ec);
+        if (ec) setup_error_ = "cannot make " + o.screenshot_dir + ": " + ec.message();
+    }
     const record_format kind = record_format_for(o.record_path);
     if (kind == record_format::gif && setup_error_.empty()) {
         record_path_ = o.record_path;

@@ -1,6 +1,9 @@
 // --help and the manual's option list, both made from the option table.
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "host/cli/key_names.h"
 #include "host/cli/option_table.h"
 #include "host/cli/options.h"
 
@@ -115,6 +118,37 @@ std::string roff(std::string_view text) {
     return out;
 }
 
+// Runs of names the table has in full, given as one range ("f1-f12").
+struct name_run {
+    std::string_view range;
+    std::string_view prefix;
+    char first, last;
+};
+constexpr name_run name_runs[] = {
+    {"a-z", "", 'a', 'z'},
+    {"0-9", "", '0', '9'},
+    {"kp0-kp9", "kp", '0', '9'},
+};
+
+// Each key's usual name, or its other names, in the table's order: letters, digits, the
+// keypad's digits and the function keys as ranges.
+std::vector<std::string> key_names_listed(bool usual) {
+    std::vector<std::string> names;
+    for (const named_key& k : key_name_table()) {
+        if ((key_name(k.key) == k.name) != usual) continue;
+        std::string name(k.name);
+        for (const name_run& run : name_runs)
+            if (name.size() == run.prefix.size() + 1 && name.starts_with(run.prefix) &&
+                name.back() >= run.first && name.back() <= run.last)
+                name = run.range;
+        if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f' &&
+            std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            name = "f1-f12";
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
 std::string make_help() {
     std::string out(prologue);
     for (const option_spec& o : option_table()) {
@@ -128,6 +162,20 @@ std::string make_help() {
 std::string_view help_text() {
     static const std::string text = make_help();
     return text;
+}
+
+std::string man_page_key_names() {
+    std::string out =
+        ".SS Key names\n"
+        "Any case; each stands for the key at that place on a US PC keyboard:\n.PP\n";
+    const auto list = [](const std::vector<std::string>& names) {
+        std::string line;
+        for (const std::string& n : names) line += (line.empty() ? "\\%" : ", \\%") + roff(n);
+        return line + "\n";
+    };
+    out += list(key_names_listed(true));
+    out += ".PP\nAlso, as other names of the same keys:\n" + list(key_names_listed(false));
+    return out;
 }
 
 std::string man_page_options() {

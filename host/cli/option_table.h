@@ -22,8 +22,9 @@ struct option_spec {
     takes arg;
     bool each_counts;  // every value given counts; else the last one wins
     option_setter apply;
-    std::string_view before;  // what --help shows before it: a group's heading, or ""
-    std::string_view help;    // lines of the help column, '\n' between them
+    std::string_view before;   // what --help shows before it: a group's heading, or ""
+    std::string_view help;     // lines of the help column, '\n' between them
+    bool window_only = false;  // means nothing without a window: --headless warns of it
 };
 
 std::span<const option_spec> option_table();

@@ -4,8 +4,10 @@
 // the option names.
 #include "host/cli/options.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "host/cli/nearest_name.h"
 #include "host/cli/option_table.h"
 #include "host/cli/record_format.h"
 
@@ -132,6 +134,7 @@ std::string set_flag(options& o, std::string_view) {
 // Given more than once, an option's last value wins, as in most tools; only one whose every
 // value counts (--screenshot) adds them up.
 constexpr bool last_wins = false, each_counts = true;
+constexpr bool for_window = true;
 
 std::string set_frames(options& o, std::string_view v) {
     o.frames_dir = std::string(v);
@@ -204,23 +207,27 @@ constexpr option_spec table[] = {
      "each cell's ninth dot column)"},
     {"--scale", "N", "", takes::value, last_wins, set_scale, "\nWindow:\n",
      "start at N x 640x480, N from 1 to 16 (default: the\n"
-     "largest 4:3 size that the screen has room for)"},
+     "largest 4:3 size that the screen has room for)",
+     for_window},
     {"--fullscreen", "", "", takes::nothing, last_wins, set_flag<&options::fullscreen>, "",
-     "start fullscreen"},
+     "start fullscreen", for_window},
     {"--integer-scale", "", "", takes::nothing, last_wins, set_flag<&options::integer_scale>, "",
      "scale by whole multiples on both axes, the pair\n"
-     "nearest 4:3 that fits"},
+     "nearest 4:3 that fits",
+     for_window},
     {"--nearest", "", "", takes::nothing, last_wins, set_filter<scaling::nearest>, "",
-     "scale with plain nearest pixels, unevenly sized"},
+     "scale with plain nearest pixels, unevenly sized", for_window},
     {"--smooth", "", "", takes::nothing, last_wins, set_filter<scaling::smooth>, "",
      "scale smoothly (blurred) instead of sharp pixels;\n"
      "the default, sharp, gives every pixel the same\n"
-     "size and blends only the edges between pixels"},
+     "size and blends only the edges between pixels",
+     for_window},
     {"--vsync", "", "", takes::nothing, last_wins, set_flag<&options::vsync>, "",
-     "show the latest frame at the monitor's own refresh"},
+     "show the latest frame at the monitor's own refresh", for_window},
     {"--screenshot-dir", "DIR", "", takes::value, last_wins, set_screenshot_dir, "",
      "where F12 saves its screenshots (default: the\n"
-     "current directory)"},
+     "current directory)",
+     for_window},
     {"--no-page-echo", "", "", takes::nothing, last_wins, set_flag<&options::page_echo, false>, "",
      "do not copy the final page to the terminal when\n"
      "the run ends (done only when standard output is\n"
@@ -240,6 +247,23 @@ const option_spec* find_option(std::string_view name) {
     for (const option_spec& rule : table)
         if (rule.name == name || (!rule.alias.empty() && rule.alias == name)) return &rule;
     return nullptr;
+}
+
+std::string unknown_option(std::string_view name) {
+    std::vector<std::string_view> names;
+    for (const option_spec& rule : table) names.push_back(rule.name);
+    const std::string_view meant = nearest_name(name, names);
+    if (meant.empty()) return "unknown option " + in_quotes(name) + " (see --help)";
+    return "unknown option " + in_quotes(name) + ": did you mean " + std::string(meant) + "?";
+}
+
+// One line for all the window's options a headless run was given.
+std::string window_options_warning(const std::vector<std::string_view>& given) {
+    std::string names;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == given.size() ? " and " : ", ") + std::string(given[i]);
+    return names + (given.size() == 1 ? " is" : " are") + " for the window; a --headless run " +
+           (given.size() == 1 ? "ignores it" : "ignores them");
 }
 
 }  // namespace
@@ -273,14 +297,24 @@ parsed<options> parse_options(std::span<const std::string_view> args) {
     options& o = out.value;
     auto fail = [&](std::string message) { return parsed<options>{{}, std::move(message)}; };
 
+    std::vector<std::string_view> window_options;  // as given, each once
+    bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg.size() < 2 || arg[0] != '-') return fail("unexpected argument " + in_quotes(arg));
+        if (arg == "--" && !options_ended) {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || arg.size() < 2 || arg[0] != '-')
+            return fail("unexpected argument " + in_quotes(arg));
 
         const auto eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         const option_spec* rule = find_option(name);
-        if (!rule) return fail("unknown option " + in_quotes(name) + " (see --help)");
+        if (!rule) return fail(unknown_option(name));
+        if (rule->window_only && std::find(window_options.begin(), window_options.end(),
+                                           rule->name) == window_options.end())
+            window_options.push_back(rule->name);
 
         std::string_view value;
         if (eq != std::string_view::npos) {
@@ -300,6 +334,8 @@ parsed<options> parse_options(std::span<const std::string_view> args) {
     }
 
     if (!o.keys_given) o.keys = parse_key_script(default_key_script).value;
+    if (o.headless && !window_options.empty())
+        o.warnings.push_back(window_options_warning(window_options));
     return out;
 }
 

@@ -95,16 +95,22 @@ struct options {
     // Asked for instead of a run; parsing stops at either.
     bool help = false;
     bool version = false;
+
+    // Said once on standard error before the run, which goes on: e.g. that window options
+    // mean nothing to a headless run.
+    std::vector<std::string> warnings;
 };
 
 // `args` are the arguments after the program name. Each option is "--name value" or
-// "--name=value"; a value that starts with "--" counts as missing.
+// "--name=value"; a value that starts with "--" counts as missing. "--" ends the options
+// (bbs-intro takes no other arguments, so nothing may follow it). An unknown option's
+// message names the nearest known one when it looks like a typo of it.
 parsed<options> parse_options(std::span<const std::string_view> args);
 parsed<options> parse_options(int argc, const char* const* argv);
 
 // Checks, before the run, that every output can be written: the directory of each
-// screenshot and of the recording exists and is writable, the frames directory is one
-// (or can be made in a writable parent), and a --font names a readable file.
+// screenshot and of the recording exists and is writable, the frames and F12 directories
+// are ones (or can be made in a writable parent), and a --font names a readable file.
 // Returns "" when all is well, else the first problem.
 std::string validate_outputs(const options& o);
 // An output that would be written over the font file (the same file, through a link or
@@ -121,5 +127,7 @@ std::string_view version_text();
 // The manual's OPTIONS section (docs/bbs-intro.6) in roff, from the same table as --help;
 // tools/update-man writes it into the manual.
 std::string man_page_options();
+// Its list of key names (the "Key names" part of KEY SCRIPTS), from the key table.
+std::string man_page_key_names();
 
 }  // namespace host

@@ -33,15 +33,6 @@ std::string check_output_file(std::string_view option, const std::string& path) 
     return {};
 }
 
-std::string check_screenshot_dir(const std::string& dir) {
-    std::error_code ec;
-    const std::string what = "--screenshot-dir " + in_quotes(dir);
-    if (!fs::exists(dir, ec)) return what + ": no such directory";
-    if (!fs::is_directory(dir, ec)) return what + ": not a directory";
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) return what + ": cannot write in it";
-    return {};
-}
-
 // A name frame_file() makes: frame-<digits>.png.
 bool is_frame_file(const std::string& name) {
     if (name.size() < 11 || name.rfind("frame-", 0) != 0 || !name.ends_with(".png")) return false;
@@ -58,22 +49,15 @@ std::string some_frame_file(const fs::path& dir) {
     return {};
 }
 
-// Frames from another run would mix with this one's, and be lost where the numbers meet:
-// a folder that holds any is refused unless the user says to replace them.
-std::string check_frames_dir(const std::string& dir_text, bool overwrite) {
+// A directory the run writes into, made with its missing parents when it is not there:
+// the nearest that exists must be a directory that takes them.
+std::string check_dir_to_make(const std::string& what, const fs::path& dir) {
     std::error_code ec;
-    fs::path dir(dir_text);
-    if (!dir.has_filename() && dir.has_parent_path()) dir = dir.parent_path();  // "out/" is "out"
-    const std::string what = "--frames " + in_quotes(dir_text);
     if (fs::exists(dir, ec)) {
         if (!fs::is_directory(dir, ec)) return what + ": not a directory";
         if (::access(dir.c_str(), W_OK | X_OK) != 0) return what + ": cannot write in it";
-        if (const std::string old = some_frame_file(dir); !old.empty() && !overwrite)
-            return what + ": already holds frame files (" + old + "); --overwrite replaces them";
         return {};
     }
-    // Made with its missing parents: the nearest that exists must be a directory that
-    // takes them.
     fs::path parent = dir.parent_path();
     while (!parent.empty() && !fs::exists(parent, ec)) parent = parent.parent_path();
     if (parent.empty()) parent = ".";
@@ -81,6 +65,25 @@ std::string check_frames_dir(const std::string& dir_text, bool overwrite) {
         return what + ": " + in_quotes(parent.string()) + " is not a directory";
     if (::access(parent.c_str(), W_OK | X_OK) != 0)
         return what + ": it does not exist and " + in_quotes(parent.string()) + " cannot take it";
+    return {};
+}
+
+fs::path as_directory(const std::string& text) {
+    fs::path dir(text);
+    if (!dir.has_filename() && dir.has_parent_path()) dir = dir.parent_path();  // "out/" is "out"
+    return dir;
+}
+
+// Frames from another run would mix with this one's, and be lost where the numbers meet:
+// a folder that holds any is refused unless the user says to replace them.
+std::string check_frames_dir(const std::string& dir_text, bool overwrite) {
+    const fs::path dir = as_directory(dir_text);
+    const std::string what = "--frames " + in_quotes(dir_text);
+    if (std::string why = check_dir_to_make(what, dir); !why.empty()) return why;
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) return {};
+    if (const std::string old = some_frame_file(dir); !old.empty() && !overwrite)
+        return what + ": already holds frame files (" + old + "); --overwrite replaces them";
     return {};
 }
 
@@ -131,7 +134,10 @@ std::string validate_outputs(const options& o) {
     if (!o.frames_dir.empty())
         if (std::string why = check_frames_dir(o.frames_dir, o.overwrite); !why.empty()) return why;
     if (!o.screenshot_dir.empty())
-        if (std::string why = check_screenshot_dir(o.screenshot_dir); !why.empty()) return why;
+        if (std::string why = check_dir_to_make("--screenshot-dir " + in_quotes(o.screenshot_dir),
+                                                as_directory(o.screenshot_dir));
+            !why.empty())
+            return why;
     if (o.font_given)
         if (std::string why = check_font(o.font_path); !why.empty()) return why;
     return {};

@@ -71,7 +71,7 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
         {"--headless --record missing/dir/a.gif", "missing/dir"},
         {"--headless --record missing/dir/a.mkv", "missing/dir"},
         {"--headless --frames corrupt.psf/frames", "corrupt.psf"},
-        {"--screenshot-dir missing/dir", "missing/dir"},
+        {"--screenshot-dir corrupt.psf/shots", "corrupt.psf"},
         {"--screenshot-dir corrupt.psf", "corrupt.psf"},
         {"--headless --font missing/font.psf --screenshot 1s=a.png", "missing/font.psf"},
         {"--headless --font corrupt.psf --screenshot 1s=a.png", "corrupt.psf"},

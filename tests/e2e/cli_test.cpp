@@ -288,6 +288,18 @@ TEST(cli, headless_runs_end_by_themselves) {
     fs::remove_all(d);
 }
 
+// Window options in a headless run are named once and the run goes on; a typo is met with
+// the option it was likely meant to be.
+TEST(cli, the_command_line_helps_and_warns_in_one_line) {
+    const result warned = run("--headless --scale 3 --keys \"\" --until 1s --vsync", true);
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err,
+              "bbs-intro: --scale and --vsync are for the window; a --headless run ignores them\n");
+    const result typo = run("--headles --until 1s", true);
+    EXPECT_EQ(typo.status, 2);
+    EXPECT_EQ(typo.err, "bbs-intro: unknown option \"--headles\": did you mean --headless?\n");
+}
+
 TEST(cli, until_stops_a_run_that_would_go_on) {
     const result r = run("--headless --console screen --keys \"\" --until 2s");
     EXPECT_EQ(r.status, 0);

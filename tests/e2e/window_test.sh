@@ -16,8 +16,8 @@
 #   fullscreen_wm  the same under a window manager (openbox)
 #   size     on a 1366x768 screen the window opens at 960x720, the largest 4:3 that fits,
 #            and --scale 2 (1280x960) opens there too, saying so in one line
-#   f12      F12 saves one screenshot in --screenshot-dir at --shape and names it in one
-#            line on stderr; the PC never sees the key
+#   f12      F12 saves one screenshot in --screenshot-dir (made for it) at --shape and
+#            names it in one line on stderr; the PC never sees the key
 set -euo pipefail
 exe=$1
 case_name=$2
@@ -237,13 +237,13 @@ size)
   ;;
 f12)
   start_display
-  mkdir "$work/shots"
+  # The folder is made for the shots, as --frames makes its own.
   "$exe" --no-page-echo --screenshot-dir "$work/shots" --shape 4:3 >/dev/null 2>"$work/err" &
   pid=$!
   wait_window
   sleep 1
   xdotool key F12
-  for _ in $(seq 50); do [ -n "$(ls "$work/shots")" ] && break; sleep 0.1; done
+  for _ in $(seq 50); do [ -n "$(ls "$work/shots" 2>/dev/null)" ] && break; sleep 0.1; done
   sleep 1
   grab "$work/still.ppm"  # F12 did not end the scene: the logo is still there
   gold=$(count_pixels "$work/still.ppm" 'r > 150 and g > 100 and b < 90')

@@ -167,6 +167,19 @@ TEST(options, bad_command_lines_say_what_is_wrong) {
         const char* message;
     } cases[] = {
         {{"--bogus"}, "unknown option \"--bogus\" (see --help)"},
+        {{"--headles"}, "unknown option \"--headles\": did you mean --headless?"},
+        {{"--fulscreen"}, "did you mean --fullscreen?"},
+        {{"-headless"}, "did you mean --headless?"},
+        {{"--screnshot=1s=a.png"}, "did you mean --screenshot?"},
+        {{"--recrod", "a.gif"}, "did you mean --record?"},  // two letters swapped
+        {{"--integer"}, "did you mean --integer-scale?"},   // the start of one name
+        {{"--no-page"}, "did you mean --no-page-echo?"},
+        {{"--s"}, "unknown option \"--s\" (see --help)"},  // the start of many
+        {{"--sc"}, "(see --help)"},
+        {{"--help-me-please"}, "(see --help)"},
+        {{"--", "--headless"}, "unexpected argument \"--headless\""},
+        {{"--headless", "--", "extra"}, "unexpected argument \"extra\""},
+        {{"--", "--"}, "unexpected argument \"--\""},
         {{"--bogus=3"}, "unknown option \"--bogus\""},
         {{"-x"}, "unknown option \"-x\""},
         {{"extra"}, "unexpected argument \"extra\""},
@@ -211,6 +224,38 @@ TEST(options, bad_command_lines_say_what_is_wrong) {
         ASSERT_FALSE(r.ok()) << line << "was accepted";
         EXPECT_NE(r.error.find(c.message), std::string::npos) << line << "-> " << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    }
+}
+
+TEST(options, a_double_dash_ends_the_options) {
+    const auto r = parse({"--headless", "--"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.value.headless);
+    EXPECT_TRUE(parse({"--"}).ok());
+}
+
+TEST(options, window_options_in_a_headless_run_are_named_in_one_warning) {
+    const struct {
+        std::vector<std::string_view> args;
+        const char* warning;  // "" for none
+    } cases[] = {
+        {{"--headless", "--scale", "3"}, "--scale is for the window; a --headless run ignores it"},
+        {{"--scale=3", "--headless", "--vsync", "--scale", "2", "--smooth"},
+         "--scale, --vsync and --smooth are for the window; a --headless run ignores them"},
+        {{"--headless", "--screenshot-dir", "shots"}, "--screenshot-dir is for the window"},
+        {{"--headless", "--fullscreen", "--integer-scale"}, "--fullscreen and --integer-scale are"},
+        {{"--scale", "3", "--fullscreen"}, ""},                    // a window: all meant
+        {{"--headless", "--shape", "4:3", "--no-page-echo"}, ""},  // for headless runs too
+    };
+    for (const auto& c : cases) {
+        const auto r = parse(c.args);
+        ASSERT_TRUE(r.ok()) << r.error;
+        if (*c.warning == 0) {
+            EXPECT_TRUE(r.value.warnings.empty()) << r.value.warnings.front();
+            continue;
+        }
+        ASSERT_EQ(r.value.warnings.size(), 1u) << c.warning;
+        EXPECT_EQ(r.value.warnings[0].rfind(c.warning, 0), 0u) << r.value.warnings[0];
     }
 }
 
@@ -266,17 +311,56 @@ TEST(options, help_documents_every_option_the_grammars_and_the_default) {
     EXPECT_EQ(host::version_text().substr(0, 10), "bbs-intro ");
 }
 
-// The committed manual lists the options as the table does (tools/update-man writes it).
-TEST(options, the_manual_lists_the_options_of_the_table) {
+// The committed manual lists the options and the key names as the tables do
+// (tools/update-man writes them), and its examples are command lines that parse.
+TEST(options, the_manual_is_made_from_the_tables) {
     std::ifstream in(BBS_MAN_PAGE);
     ASSERT_TRUE(in) << BBS_MAN_PAGE;
     const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t start = page.find(".SH OPTIONS\n");
-    ASSERT_NE(start, std::string::npos);
-    const std::size_t end = page.find("\n.SH ", start);
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(page.substr(start, end + 1 - start), host::man_page_options())
+    const auto part = [&](const std::string& heading, const char* next) {
+        const std::size_t start = page.find(heading);
+        if (start == std::string::npos) return std::string("no ") + heading;
+        std::size_t end = page.size();
+        for (const char* level : {"\n.SH ", next})
+            end = std::min(end, page.find(level, start + heading.size() - 1));
+        return page.substr(start, end + 1 - start);
+    };
+    EXPECT_EQ(part(".SH OPTIONS\n", "\n.SH "), host::man_page_options())
         << "docs/bbs-intro.6 is out of date: run tools/update-man";
+    EXPECT_EQ(part(".SS Key names\n", "\n.SS "), host::man_page_key_names())
+        << "docs/bbs-intro.6 is out of date: run tools/update-man";
+
+    const std::string examples = part(".SH EXAMPLES\n", "\n.SH ");
+    int count = 0;
+    for (std::size_t at = examples.find("\nbbs\\-intro "); at != std::string::npos;
+         at = examples.find("\nbbs\\-intro ", at + 1), ++count) {
+        std::string line = examples.substr(at + 12, examples.find('\n', at + 1) - at - 12);
+        line = line.substr(0, line.find(" > "));  // the shell's redirection is not ours
+        std::string word;
+        std::vector<std::string> words;
+        bool quoted = false, in_word = false;
+        for (std::size_t i = 0; i <= line.size(); ++i) {
+            if (i == line.size() || (line[i] == ' ' && !quoted)) {
+                if (in_word) words.push_back(word);
+                word.clear();
+                in_word = false;
+                continue;
+            }
+            in_word = true;
+            if (line[i] == '"')
+                quoted = !quoted;
+            else
+                word += line[i] == '\\' ? line[++i] : line[i];  // roff's \- is a -
+        }
+        std::vector<std::string_view> args(words.begin(), words.end());
+        const auto r = host::parse_options(args);
+        EXPECT_TRUE(r.ok()) << line << ": " << r.error;
+    }
+    EXPECT_GE(count, 4) << examples;
+    for (const char* section :
+         {".SH TIMES", ".SH KEY SCRIPTS", ".SH ENVIRONMENT", ".SH FILES", ".SH EXIT STATUS",
+          "bbs\\-intro\\-video.so", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "COLORTERM", "LC_ALL"})
+        EXPECT_NE(page.find(section), std::string::npos) << section;
 }
 
 TEST(options, help_lists_every_key_name_and_fits_a_terminal) {
@@ -348,11 +432,13 @@ TEST_F(validate_outputs, accepts_writable_places_and_creates_nothing) {
     EXPECT_EQ(check({"--frames", at("dir/new")}), "");
     EXPECT_EQ(check({"--frames", at("dir/new/")}), "");
     EXPECT_EQ(check({"--frames", at("missing/new/frames")}), "") << "missing parents are made too";
+    EXPECT_EQ(check({"--screenshot-dir", at("missing/shots/")}), "") << "made as frames are";
     // An existing output file is replaced, not refused.
     EXPECT_EQ(check({"--screenshot", "1s=" + at("dir/a.png")}), "");
     std::ofstream(root_ / "old.gif") << "x";
     EXPECT_EQ(check({"--record", at("old.gif")}), "");
     EXPECT_FALSE(fs::exists(root_ / "dir/new"));
+    EXPECT_FALSE(fs::exists(root_ / "missing"));
     EXPECT_FALSE(fs::exists(root_ / "dir/a.png"));
     EXPECT_FALSE(fs::exists(root_ / "run.gif"));
     // The default font is the font loader's to check; a relative path is against the cwd.
@@ -376,6 +462,10 @@ TEST_F(validate_outputs, refuses_missing_or_wrong_places_naming_them) {
         {{"--frames", at("file.txt/frames")},
          "--frames \"" + at("file.txt/frames") + "\": \"" + at("file.txt") +
              "\" is not a directory"},
+        {{"--screenshot-dir", at("file.txt")},
+         "--screenshot-dir \"" + at("file.txt") + "\": not a directory"},
+        {{"--screenshot-dir", at("file.txt/shots")},
+         "\"" + at("file.txt") + "\" is not a directory"},
         {{"--font", at("nofont.psf")}, "--font \"" + at("nofont.psf") + "\": no such file"},
         {{"--font", at("dir")}, "--font \"" + at("dir") + "\": is a directory"},
     };
@@ -404,6 +494,8 @@ TEST_F(validate_outputs, refuses_places_it_may_not_write) {
                   std::string::npos);
         EXPECT_NE(check({"--frames", at("locked")}).find("cannot write in it"), std::string::npos);
         EXPECT_NE(check({"--frames", at("locked/new")}).find("cannot take it"), std::string::npos);
+        EXPECT_NE(check({"--screenshot-dir", at("locked/new")}).find("cannot take it"),
+                  std::string::npos);
         EXPECT_NE(check({"--frames", at("locked/a/b")}).find("cannot take it"), std::string::npos);
         EXPECT_NE(check({"--font", at("locked/font.psf")}).find("cannot be read"),
                   std::string::npos);
