@@ -55,7 +55,7 @@ int run(int argc, char** argv) {
     if (needs_pixels || o.font_given) {
         monitor::font_load loaded = host::load_font(font_path);
         if (!loaded) return fail(loaded.error);
-        glyphs = std::move(loaded.value);
+        glyphs = loaded.value;
     }
 
     host::capture out(o, glyphs ? &*glyphs : nullptr);

@@ -74,7 +74,7 @@ only() {  # dir names...
   local want have
   want=$(printf '%s\n' "$@" | sort)
   have=$(cd "$dir" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
-  [ "$have" = "$want" ] || fail "$case_name: the directory holds [$(echo $have)], expected [$(echo $want)]"
+  [ "$have" = "$want" ] || fail "$case_name: the directory holds [${have//$'\n'/ }], expected [${want//$'\n'/ }]"
 }
 
 # 128 + N must be the signal's own ending (the process killed by signal N), not an exit

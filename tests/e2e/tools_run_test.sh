@@ -16,7 +16,7 @@ BBS_INTRO_EXE=$exe "$run" --headless --keys space@0.5s --console stdout \
 [ -s shot.png ] || fail "no shot.png in the caller's directory: $(ls)"
 [ "$(wc -c <"$work/stdout")" -eq 1190 ] || fail "standard output is not the page's 1,190 bytes"
 
-env -u DISPLAY -u WAYLAND_DISPLAY BBS_INTRO_EXE=$exe "$run" >/dev/null 2>"$work/stderr"
+env -u DISPLAY -u WAYLAND_DISPLAY BBS_INTRO_EXE="$exe" "$run" >/dev/null 2>"$work/stderr"
 for f in scene.png page.png intro.gif; do
   [ -s "out/$f" ] || fail "no out/$f in the caller's directory: $(cat "$work/stderr")"
 done

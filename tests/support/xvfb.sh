@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A virtual X server of the caller's own, for the tests that need a display. Xvfb picks a
 # free display and names it once it takes connections (-displayfd), so tests running side
 # by side never pick the same number. Source this file, then `start_xvfb DIR [SCREEN]`:
