@@ -20,6 +20,7 @@ set(CPACK_PACKAGE_CONTACT "bbs-intro developers <bbs-intro@example.invalid>")  #
 # time in the header, so the same source gives the same bytes.
 find_program(GZIP_EXE gzip REQUIRED)
 string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${package_dir}/changelog @ONLY)
 add_custom_command(
   OUTPUT ${package_dir}/bbs-intro.6.gz ${package_dir}/changelog.gz
