@@ -30,7 +30,7 @@ const monitor::font* console_font(benchmark::State& state) {
 
 emu::frame busy_text_frame() {
     emu::frame f;
-    f.mode = 0x03;
+    f.mode = pc::mode_text_80x25;
     f.dots_per_line = 900;
     for (int i = 0; i < 768; ++i) f.palette[std::size_t(i)] = std::uint8_t(i * 5 % 64);
     f.text.attribute_palette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
@@ -54,7 +54,7 @@ void add_copper(emu::frame& f, std::uint32_t lines) {
 
 emu::frame busy_graphics_frame() {
     emu::frame f;
-    f.mode = 0x13;
+    f.mode = pc::mode_graphics_320x200;
     f.dots_per_line = 800;
     for (int i = 0; i < 768; ++i) f.palette[std::size_t(i)] = std::uint8_t(i * 3 % 64);
     f.memory.resize(64000);

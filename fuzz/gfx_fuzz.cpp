@@ -129,7 +129,7 @@ FUZZ_MODEL void check_surfaces(const char* call) {
 
 void start_machine() {
     emu::the_machine().reset();
-    pc::bios_set_video_mode(0x13);
+    pc::bios_set_video_mode(pc::mode_graphics_320x200);
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 0: {
                 note("set_graphics_mode()");
                 gfx::set_graphics_mode();
-                if (emu::the_machine().video_mode() != 0x13)
+                if (emu::the_machine().video_mode() != pc::mode_graphics_320x200)
                     fail("set_graphics_mode: mode is not 13h");
                 target = gfx::screen.segment;
                 shadow.adopt(video_start, video_bytes);  // the BIOS clears video memory
@@ -170,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 1: {
                 note("set_text_mode()");
                 gfx::set_text_mode();
-                if (emu::the_machine().video_mode() != 0x03) fail("set_text_mode: mode is not 03h");
+                if (emu::the_machine().video_mode() != pc::mode_text_80x25)
+                    fail("set_text_mode: mode is not 03h");
                 shadow.adopt(video_start, video_bytes);
                 break;
             }

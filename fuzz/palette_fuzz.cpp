@@ -125,7 +125,7 @@ void check_time(const char* call, emu::picoseconds spent, int waits) {
 
 void start_machine() {
     emu::the_machine().reset();
-    pc::bios_set_video_mode(0x13);
+    pc::bios_set_video_mode(pc::mode_graphics_320x200);
 }
 
 }  // namespace

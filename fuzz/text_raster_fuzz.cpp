@@ -72,7 +72,7 @@ FUZZ_MODEL std::uint8_t eight_bit(std::uint8_t six) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::byte_reader in(data, size);
     emu::frame f;
-    f.mode = 0x03;
+    f.mode = pc::mode_text_80x25;
     const std::uint8_t settings = in.u8();
     f.text.blink_enabled = settings & 1;
     f.text.blink_on = settings & 2;

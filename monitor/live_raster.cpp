@@ -139,7 +139,7 @@ bool live_raster::update(const emu::frame& f, const font& glyphs) {
         have_last_ = false;
         return false;
     }
-    const bool graphics = f.mode == 0x13;
+    const bool graphics = f.mode == pc::mode_graphics_320x200;
     const std::uint32_t dpl =
         line_length(f, graphics ? emu::timing::mode_13h : emu::timing::mode_03h);
     const std::size_t memory_bytes = graphics ? 64000 : 4000;

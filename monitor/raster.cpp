@@ -16,7 +16,7 @@ bool rasterize(const emu::frame& f, const font& glyphs, image& out) {
     out.width = size.w;
     out.height = size.h;
     out.rgb.resize(std::size_t(size.w) * size.h * 3);
-    if (f.mode == 0x13)
+    if (f.mode == pc::mode_graphics_320x200)
         raster_13h<false>(f, out.rgb.data());
     else
         raster_03h<false>(f, glyphs, out.rgb.data());

@@ -215,8 +215,9 @@ struct picture_size {
     std::uint32_t w = 0, h = 0;
 };
 inline picture_size size_for(const emu::frame& f) {
-    if (f.mode == 0x13 && f.memory.size() >= 64000) return {graphics_w, graphics_h};
-    if (f.mode == 0x03 && f.memory.size() >= 4000) return {text_w, text_h};
+    if (f.mode == pc::mode_graphics_320x200 && f.memory.size() >= 64000)
+        return {graphics_w, graphics_h};
+    if (f.mode == pc::mode_text_80x25 && f.memory.size() >= 4000) return {text_w, text_h};
     return {};
 }
 

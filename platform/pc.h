@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/video_modes.h"
+
 namespace pc {
 
 // ---- Far memory -------------------------------------------------------------

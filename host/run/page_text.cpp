@@ -9,7 +9,7 @@ namespace host {
 
 std::optional<text_screen> current_text_screen() {
     const emu::machine& m = emu::the_machine();
-    if (m.video_mode() != 0x03) return std::nullopt;
+    if (m.video_mode() != pc::mode_text_80x25) return std::nullopt;
     text_screen s;
     for (std::size_t i = 0; i < s.memory.size(); ++i)
         s.memory[i] = pc::far_read8(pc::far_add(pc::text_memory, std::uint16_t(i)));
@@ -19,7 +19,7 @@ std::optional<text_screen> current_text_screen() {
 }
 
 std::optional<text_screen> text_screen_of(const emu::frame& f) {
-    if (f.mode != 0x03) return std::nullopt;
+    if (f.mode != pc::mode_text_80x25) return std::nullopt;
     text_screen s;
     std::copy_n(f.memory.begin(), std::min(f.memory.size(), s.memory.size()), s.memory.begin());
     s.cursor_row = f.text.cursor_row;

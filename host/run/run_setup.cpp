@@ -36,7 +36,7 @@ constexpr picoseconds look_period = timing::mode_03h.frame_period();
 enum class program_state { moving_on, stuck_in_graphics, on_the_page };
 
 program_state where(const emu::machine& m) {
-    if (m.video_mode() == 0x03)
+    if (m.video_mode() == pc::mode_text_80x25)
         return m.last_console_write() >= picoseconds{} &&
                        m.now() - m.last_console_write() >= look_period
                    ? program_state::on_the_page
@@ -154,7 +154,7 @@ run_end how_run_ended() { return ended; }
 
 bool page_is_up() {
     const emu::machine& m = emu::the_machine();
-    return m.video_mode() == 0x03 && m.last_console_write() >= emu::picoseconds{};
+    return m.video_mode() == pc::mode_text_80x25 && m.last_console_write() >= emu::picoseconds{};
 }
 
 }  // namespace host

@@ -4,6 +4,9 @@ namespace emu {
 
 namespace {
 constexpr std::int64_t ps_per_s = timing::second.count();
+using pc::ports::status_blanking, pc::ports::status_retrace;
+constexpr std::uint8_t shown = 0;
+constexpr std::uint8_t in_retrace = status_blanking | status_retrace;
 
 // The stretches of one frame of mode M, in order: each line's display and blanking, the
 // last line's blanking running on into the vertical blanking, which the retrace cuts in
@@ -25,20 +28,20 @@ constexpr crt::stretch_table make_table() {
         ++at;
     };
     for (std::uint32_t line = 0; line < M.lines_shown; ++line) {
-        add(std::uint64_t(line) * dpl, 0x00);
-        add(std::uint64_t(line) * dpl + M.dots_shown(), 0x01);
+        add(std::uint64_t(line) * dpl, shown);
+        add(std::uint64_t(line) * dpl + M.dots_shown(), status_blanking);
     }
-    add(std::uint64_t(M.retrace_first) * dpl, 0x09);
-    add(std::uint64_t(M.retrace_first + M.retrace_lines) * dpl, 0x01);
-    add(M.dots_per_frame(), 0x00);
+    add(std::uint64_t(M.retrace_first) * dpl, in_retrace);
+    add(std::uint64_t(M.retrace_first + M.retrace_lines) * dpl, status_blanking);
+    add(M.dots_per_frame(), shown);
     // Where each bit next changes: the frames repeat, so look on through a second one,
     // from its end backwards (the last stretch of the two has no next within them, and no
     // stretch of the first frame needs it).
     std::array<std::uint16_t, 2 * n> blank{}, retrace{};
     for (std::uint32_t i = 2 * n - 1; i-- > 0;) {
         const std::uint8_t changed = t.status[i % n] ^ t.status[(i + 1) % n];
-        blank[i] = changed & 0x01 ? std::uint16_t(i + 1) : blank[i + 1];
-        retrace[i] = changed & 0x08 ? std::uint16_t(i + 1) : retrace[i + 1];
+        blank[i] = changed & status_blanking ? std::uint16_t(i + 1) : blank[i + 1];
+        retrace[i] = changed & status_retrace ? std::uint16_t(i + 1) : retrace[i + 1];
     }
     for (std::uint32_t i = 0; i < n; ++i) {
         t.next_blank[i] = blank[i];

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "platform/emulated/timing.h"
+#include "platform/ports.h"
 
 namespace emu {
 
@@ -129,7 +130,8 @@ private:
 
 template <std::int64_t period_ps, std::uint8_t mask, std::uint8_t want>
 [[gnu::always_inline]] inline bool crt::poll_near(picoseconds t0, poll_result& result) {
-    static_assert(mask == 0x01 || mask == 0x08, "one bit");
+    static_assert(mask == pc::ports::status_blanking || mask == pc::ports::status_retrace,
+                  "one bit");
     // A read that lands less than the status's shortest steady time after a change sees
     // the status that the change brought: the first read at or after a change lies in the
     // stretch it begins.
@@ -160,11 +162,16 @@ crt::poll_result crt::poll(picoseconds t0, std::uint8_t mask, std::uint8_t want)
     std::uint8_t s = t.status[cur_.here];
     if ((s & mask) == want) return {t0, s};
     // The status is 00h (display), 01h (blanking) or 09h (retrace), nothing else.
-    if (want != 0 && want != (mask & 0x01) && want != (mask & 0x09)) return {never_ps, s};
+    using pc::ports::status_blanking, pc::ports::status_retrace;
+    if (want != 0 && want != (mask & status_blanking) &&
+        want != (mask & (status_blanking | status_retrace)))
+        return {never_ps, s};
     do {
         // The next stretch where a masked bit changes: with both bits, every next one.
         const std::uint32_t i = cur_.here;
-        enter(cur_, !(mask & 0x08) ? t.next_blank[i] : !(mask & 0x01) ? t.next_retrace[i] : i + 1);
+        enter(cur_, !(mask & status_retrace)    ? t.next_blank[i]
+                    : !(mask & status_blanking) ? t.next_retrace[i]
+                                                : i + 1);
         s = t.status[cur_.here];
     } while ((s & mask) != want);
     return {first_read_at_or_after<period_ps>(t0, cur_.start), s};

@@ -8,6 +8,8 @@
 #include <ratio>
 #include <vector>
 
+#include "platform/video_modes.h"
+
 namespace emu {
 
 // Virtual time, and lengths of it, in whole picoseconds. A duration rather than a bare
@@ -34,11 +36,11 @@ struct text_state {
 };
 
 struct frame {
-    std::uint64_t number = 0;         // counts every displayed frame since power-on
-    picoseconds start_ps{};           // virtual time of the first displayed dot
-    picoseconds retrace_ps{};         // virtual time the vertical retrace after it begins
-    std::uint8_t mode = 0x03;         // 13h or 03h
-    std::uint32_t dots_per_line = 0;  // 800 in mode 13h, 900 in mode 03h (active: 640, 720)
+    std::uint64_t number = 0;                 // counts every displayed frame since power-on
+    picoseconds start_ps{};                   // virtual time of the first displayed dot
+    picoseconds retrace_ps{};                 // virtual time the vertical retrace after it begins
+    std::uint8_t mode = pc::mode_text_80x25;  // 13h or 03h
+    std::uint32_t dots_per_line = 0;          // 800 in mode 13h, 900 in mode 03h (active: 640, 720)
     std::uint8_t pel_mask = 0xFF;
     std::array<std::uint8_t, 768> palette{};  // the DAC as the first displayed dot was scanned
     std::vector<dac_change> changes;          // in order of time

@@ -77,7 +77,7 @@ void machine::state::start_display() {
         current.palette = colours.entries;
         current.changes.clear();
         const std::uint8_t* mem = video_memory(mode);
-        current.memory.assign(mem, mem + (mode == 0x13 ? 64000 : 4000));
+        current.memory.assign(mem, mem + (mode == pc::mode_graphics_320x200 ? 64000 : 4000));
         current.text = text;
         current.text.cursor_row = cursor.row;
         current.text.cursor_col = cursor.col;
@@ -139,12 +139,12 @@ void machine::state::start_mode(std::uint8_t new_mode) {
 void machine::state::load_mode_defaults(std::uint8_t new_mode) {
     mode = new_mode;
     colours.pel_mask = 0xFF;
-    if (mode == 0x13) {
+    if (mode == pc::mode_graphics_320x200) {
         colours.entries = bios::mode_13h_palette();
-        std::fill_n(video_memory(0x13), 0x10000, std::uint8_t(0));
+        std::fill_n(video_memory(pc::mode_graphics_320x200), 0x10000, std::uint8_t(0));
     } else {
         colours.entries = bios::mode_03h_palette();
-        std::uint8_t* t = video_memory(0x03);
+        std::uint8_t* t = video_memory(pc::mode_text_80x25);
         for (int i = 0; i < 0x8000; i += 2) t[i] = ' ', t[i + 1] = 0x07;
         text = text_state{};
         text.attribute_palette = bios::text_attribute_palette;
@@ -154,7 +154,7 @@ void machine::state::load_mode_defaults(std::uint8_t new_mode) {
 }
 
 void machine::state::start_beam(picoseconds epoch) {
-    beam.start(mode == 0x13 ? timing::mode_13h : timing::mode_03h, epoch);
+    beam.start(mode == pc::mode_graphics_320x200 ? timing::mode_13h : timing::mode_03h, epoch);
     beam_frame = 0;
     in_display = false;
     update_dac_recording();
@@ -196,7 +196,7 @@ void machine::reset() {
     *s_ = state{};
     std::fill_n(linear({0xA000, 0}), 0x20000, std::uint8_t(0));
     // Power-on: DOS has left the machine in text mode at time zero.
-    s_->load_mode_defaults(0x03);
+    s_->load_mode_defaults(pc::mode_text_80x25);
     s_->start_beam(picoseconds{});
 }
 

@@ -19,12 +19,12 @@ namespace emu {
 inline constexpr picoseconds never = picoseconds::max();
 
 inline std::uint8_t* video_memory(std::uint8_t mode) {
-    return linear(mode == 0x13 ? pc::graphics_memory : pc::text_memory);
+    return linear(mode == pc::mode_graphics_320x200 ? pc::graphics_memory : pc::text_memory);
 }
 
 // The clock, the beam and the DAC: port_fast_state (program_ports.h).
 struct machine::state : port_fast_state {
-    std::uint8_t mode = 0x03;
+    std::uint8_t mode = pc::mode_text_80x25;
     text_state text;
     cursor_pos cursor;
     console_target console = console_target::screen;

@@ -164,7 +164,7 @@ void machine::sti() {
 void machine::set_video_mode(std::uint8_t mode) {
     s_->at_now();
     s_->log(bus_event::kind::bios, 0x10, mode);
-    if (mode != 0x13 && mode != 0x03) {
+    if (mode != pc::mode_graphics_320x200 && mode != pc::mode_text_80x25) {
         s_->spend(timing::bios_set_video_mode);  // a mode this PC does not model: nothing changes
         return;
     }
@@ -200,7 +200,8 @@ void machine::console_write(std::string_view bytes) {
     }
     // The teletype draws into text memory only in text mode; in graphics mode this PC
     // leaves the screen alone.
-    if (s.mode == 0x03) console_put(video_memory(0x03), s.cursor, bytes);
+    if (s.mode == pc::mode_text_80x25)
+        console_put(video_memory(pc::mode_text_80x25), s.cursor, bytes);
     s.spend(timing::console_char * std::int64_t(bytes.size()));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/emulated/crt.h"
 #include "platform/emulated/dac.h"
 #include "platform/emulated/timing.h"
+#include "platform/ports.h"
 
 namespace emu {
 
@@ -59,7 +60,7 @@ template <std::uint8_t mask, std::uint8_t want>
 [[gnu::always_inline]] inline std::uint8_t status_until() {
     std::uint8_t status;
     if (short_poll<timing::port_read.count(), mask, want>(status)) return status;
-    return in8_until(0x3DA, mask, want);
+    return in8_until(pc::ports::input_status_1, mask, want);
 }
 
 // 16-bit reads: 3DAh and the empty 3DBh, which floats to FFh.
@@ -68,13 +69,13 @@ template <std::uint8_t mask, std::uint8_t want>
     std::uint8_t status;
     if (short_poll<(2 * timing::port_read).count(), mask, want>(status))
         return std::uint16_t(0xFF00 | status);
-    return in16_until(0x3DA, mask, want);
+    return in16_until(pc::ports::input_status_1, mask, want);
 }
 
 [[gnu::always_inline]] inline void dac_write_index(std::uint8_t index) {
     port_fast_state& m = *program_state;
     const picoseconds t = m.now;
-    if (t >= m.short_until) return out8(0x3C8, index);
+    if (t >= m.short_until) return out8(pc::ports::dac_write_index, index);
     m.colours.set_write_index(index);
     m.now = t + timing::port_write;
     if (m.now >= m.next_due) catch_up();
@@ -83,7 +84,7 @@ template <std::uint8_t mask, std::uint8_t want>
 [[gnu::always_inline]] inline void dac_data(std::uint8_t value) {
     port_fast_state& m = *program_state;
     const picoseconds t = m.now;
-    if (t >= m.short_until) return out8(0x3C9, value);
+    if (t >= m.short_until) return out8(pc::ports::dac_data, value);
     if (m.colours.write_component(value)) {
         const int entry = m.colours.complete_write();
         if (m.records_dac_changes) note_dac_change(entry);

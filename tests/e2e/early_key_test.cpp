@@ -20,7 +20,7 @@ const e2e::recorded_run& run() {
 TEST(early_key, the_scene_never_moves_and_flashes_to_white) {
     std::vector<const emu::frame*> scene;
     for (const auto& f : run().frames)
-        if (f.mode == 0x13 &&
+        if (f.mode == pc::mode_graphics_320x200 &&
             std::any_of(f.memory.begin(), f.memory.end(), [](std::uint8_t b) { return b >= 225; }))
             scene.push_back(&f);  // the logo's gold is up
     ASSERT_GT(scene.size(), 40u);

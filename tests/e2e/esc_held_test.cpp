@@ -13,7 +13,7 @@ TEST(esc_held, text_phase_ends_after_one_copper_frame) {
         e2e::run_intro({{e2e::esc, 1500 * ms, 3000 * ms}}, emu::console_target::screen);
     int copper = 0;
     for (const auto& f : r.frames)
-        if (f.mode == 0x03 && f.changes.size() == 128) ++copper;
+        if (f.mode == pc::mode_text_80x25 && f.changes.size() == 128) ++copper;
     EXPECT_EQ(copper, 1);
     EXPECT_EQ(r.status, 0);
 }

@@ -46,7 +46,8 @@ TEST(long_run, frames_65536_apart_are_identical_past_the_counter_wrap) {
     std::vector<std::uint64_t> copper;  // one hash per frame of the bar
     copper.reserve(71000);
     m.set_frame_sink([&](const emu::frame& f) {
-        if (f.mode == 0x03 && f.changes.size() == 128) copper.push_back(hash_frame(f));
+        if (f.mode == pc::mode_text_80x25 && f.changes.size() == 128)
+            copper.push_back(hash_frame(f));
     });
     m.schedule_key(1 * s, {0x39, false}, true);
     m.schedule_key(1 * s + s / 10, {0x39, false}, false);

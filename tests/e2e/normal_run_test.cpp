@@ -22,7 +22,7 @@ const e2e::recorded_run& run() {
     return r;
 }
 
-bool is_graphics(const emu::frame& f) { return f.mode == 0x13; }
+bool is_graphics(const emu::frame& f) { return f.mode == pc::mode_graphics_320x200; }
 
 std::vector<const emu::frame*> graphics_frames() {
     std::vector<const emu::frame*> out;
@@ -155,13 +155,13 @@ TEST(normal_run, flash_leaves_entries_0_to_254_white) {
 std::vector<const emu::frame*> copper_frames() {
     std::vector<const emu::frame*> out;
     for (const auto& f : run().frames)
-        if (f.mode == 0x03 && f.changes.size() == 128) out.push_back(&f);
+        if (f.mode == pc::mode_text_80x25 && f.changes.size() == 128) out.push_back(&f);
     return out;
 }
 
 TEST(normal_run, page_stays_with_the_cursor_on_row_20) {
     const emu::frame& last = run().frames.back();
-    ASSERT_EQ(last.mode, 0x03);
+    ASSERT_EQ(last.mode, pc::mode_text_80x25);
     EXPECT_EQ(last.text.cursor_row, 20);
     EXPECT_EQ(last.text.cursor_col, 0);
     const auto row = [&](int r) {

@@ -18,7 +18,7 @@ TEST(redirected, page_goes_to_standard_output_and_the_screen_stays_empty_under_t
     EXPECT_EQ(r.stdout_bytes.size(), 1190u);  // 1,180 of row text and five CR LF
     int text_frames = 0, bar_frames = 0;
     for (const auto& f : r.frames) {
-        if (f.mode != 0x03) continue;
+        if (f.mode != pc::mode_text_80x25) continue;
         ++text_frames;
         bar_frames += f.changes.size() == 128;
         for (std::size_t cell = 0; cell < 2000; ++cell) {

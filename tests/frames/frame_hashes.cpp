@@ -176,7 +176,7 @@ int list(const std::string& name) {
         // The ball's top edge: the first row with a ball colour in its columns, less the
         // image's blank top row.
         int ball = -1;
-        for (int y = 0; f.mode == 0x13 && ball < 0 && y < 97; ++y)
+        for (int y = 0; f.mode == pc::mode_graphics_320x200 && ball < 0 && y < 97; ++y)
             for (int x = 138; x <= 158; ++x)
                 if (const std::uint8_t c = f.memory[std::size_t(320 * y + x)]; c >= 32 && c <= 54)
                     ball = y - 1;

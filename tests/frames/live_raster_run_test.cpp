@@ -35,7 +35,7 @@ TEST(live_raster_run, every_frame_of_a_run_is_the_plain_raster) {
             ADD_FAILURE() << "frame " << f.number << ": " << r.message();
         }
         ++frames;
-        text_frames += f.mode == 0x03;
+        text_frames += f.mode == pc::mode_text_80x25;
     });
     EXPECT_EQ(status, 0);
     EXPECT_GT(frames, 600);

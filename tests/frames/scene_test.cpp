@@ -34,7 +34,7 @@ TEST(FRAME_SUITE, every_graphics_frame_is_a_state_of_the_model_in_order) {
     int checked = 0;
     bool failed = false;
     const int status = frames::run_script(*s, [&](const emu::frame& f) {
-        if (f.mode != 0x13 || failed) return;
+        if (f.mode != pc::mode_graphics_320x200 || failed) return;
         ++checked;
         if (f.memory == model.screen()) return;
         // The next state that looks different: presenting a region that did not change

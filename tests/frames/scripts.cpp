@@ -113,7 +113,7 @@ std::uint64_t hash_frame(const emu::frame& f) {
     }
     mix_int(f.memory.size(), 4);
     mix(f.memory.data(), f.memory.size());
-    if (f.mode == 0x03) {
+    if (f.mode == pc::mode_text_80x25) {
         const emu::text_state& t = f.text;
         mix(t.attribute_palette.data(), t.attribute_palette.size());
         mix_int(t.overscan, 1);

@@ -22,11 +22,11 @@ TEST_F(surface_test, target_follows_mode_switches_and_set_draw_target) {
     EXPECT_EQ(gfx::draw_target, gfx::offscreen_buffer.segment);
     gfx::set_graphics_mode();
     EXPECT_EQ(gfx::draw_target, 0xA000) << "graphics mode makes the screen the target";
-    EXPECT_EQ(m().video_mode(), 0x13);
+    EXPECT_EQ(m().video_mode(), pc::mode_graphics_320x200);
 
     gfx::set_draw_target(gfx::offscreen_buffer);
     gfx::set_text_mode();
-    EXPECT_EQ(m().video_mode(), 0x03);
+    EXPECT_EQ(m().video_mode(), pc::mode_text_80x25);
     EXPECT_EQ(gfx::draw_target, gfx::offscreen_buffer.segment) << "text mode keeps the target";
 
     // Only the segment names a surface: an offset inside it still means its first byte.

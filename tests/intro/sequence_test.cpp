@@ -63,7 +63,7 @@ std::vector<std::string> steps(const std::vector<emu::bus_event>& ev) {
                     char s[16];
                     std::snprintf(s, sizeof s, "mode %02X", e.value);
                     out.push_back(s);
-                    if (e.value == 0x03) return out;
+                    if (e.value == pc::mode_text_80x25) return out;
                 }
                 break;
             case kind::poll:

@@ -29,11 +29,11 @@ const monitor::font& test_font() {
 emu::frame frame_of(std::uint8_t mode) {
     emu::frame f;
     f.mode = mode;
-    f.dots_per_line = mode == 0x13 ? 800 : 900;
+    f.dots_per_line = mode == pc::mode_graphics_320x200 ? 800 : 900;
     for (int i = 0; i < 768; ++i) f.palette[std::size_t(i)] = std::uint8_t(i * 7 & 0x3F);
     f.text.attribute_palette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-    f.memory.assign(mode == 0x13 ? 64000 : 4000, 0);
+    f.memory.assign(mode == pc::mode_graphics_320x200 ? 64000 : 4000, 0);
     for (std::size_t i = 0; i < f.memory.size(); ++i) f.memory[i] = std::uint8_t(i * 13 >> 3);
     return f;
 }
@@ -56,7 +56,7 @@ struct step {
 
 TEST(LiveRaster, FollowsTheRasterAndReportsWhatMoved) {
     const std::vector<step> steps = {
-        {"graphics, first", [](emu::frame& f) { f = frame_of(0x13); }, true},
+        {"graphics, first", [](emu::frame& f) { f = frame_of(pc::mode_graphics_320x200); }, true},
         {"the same again", [](emu::frame&) {}, false},
         {"one byte", [](emu::frame& f) { f.memory[320 * 50 + 7] ^= 0xFF; }, true},
         {"the same after it", [](emu::frame&) {}, false},
@@ -74,7 +74,7 @@ TEST(LiveRaster, FollowsTheRasterAndReportsWhatMoved) {
         {"no write, a palette entry", [](emu::frame& f) { f.changes.clear(), f.palette[30] ^= 1; },
          true},
         {"PEL mask", [](emu::frame& f) { f.pel_mask = 0x0F; }, true},
-        {"text, first", [](emu::frame& f) { f = frame_of(0x03); }, true},
+        {"text, first", [](emu::frame& f) { f = frame_of(pc::mode_text_80x25); }, true},
         {"text, the same", [](emu::frame&) {}, false},
         {"a character",
          [](emu::frame& f) {
@@ -94,7 +94,7 @@ TEST(LiveRaster, FollowsTheRasterAndReportsWhatMoved) {
              f.changes = {{900 * 200 + 450, 0, {40, 0, 40}}};
          },
          true},
-        {"back to graphics", [](emu::frame& f) { f = frame_of(0x13); }, true},
+        {"back to graphics", [](emu::frame& f) { f = frame_of(pc::mode_graphics_320x200); }, true},
     };
     monitor::live_raster live;
     emu::frame f;
@@ -136,10 +136,10 @@ TEST(LiveRaster, FollowsTheRasterThroughRandomFrames) {
     std::mt19937 random(1313);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
     monitor::live_raster live;
-    emu::frame f = frame_of(0x03);
+    emu::frame f = frame_of(pc::mode_text_80x25);
     std::vector<std::uint32_t> before;
     for (int step = 0; step < 500; ++step) {
-        const bool text = f.mode == 0x03;
+        const bool text = f.mode == pc::mode_text_80x25;
         const std::uint32_t dpl = text ? 900 : 800;
         switch (pick(12)) {
             case 0:
@@ -216,7 +216,8 @@ TEST(LiveRaster, FollowsTheRasterThroughRandomFrames) {
                 break;
             case 10:
                 if (pick(8) == 0) {
-                    const emu::frame other = frame_of(text ? 0x13 : 0x03);
+                    const emu::frame other =
+                        frame_of(text ? pc::mode_graphics_320x200 : pc::mode_text_80x25);
                     f.mode = other.mode, f.dots_per_line = other.dots_per_line,
                     f.memory = other.memory;
                     f.changes.clear();
@@ -233,12 +234,12 @@ TEST(LiveRaster, FollowsTheRasterThroughRandomFrames) {
 
 TEST(LiveRaster, ForgetsEverythingOnAFrameItCannotShow) {
     monitor::live_raster live;
-    ASSERT_TRUE(live.update(frame_of(0x13), test_font()));
-    emu::frame odd = frame_of(0x13);
+    ASSERT_TRUE(live.update(frame_of(pc::mode_graphics_320x200), test_font()));
+    emu::frame odd = frame_of(pc::mode_graphics_320x200);
     odd.mode = 0x12;
     EXPECT_FALSE(live.update(odd, test_font()));
     EXPECT_EQ(live.picture().width, 0u);
-    ASSERT_TRUE(live.update(frame_of(0x13), test_font()));
+    ASSERT_TRUE(live.update(frame_of(pc::mode_graphics_320x200), test_font()));
     EXPECT_TRUE(live.any_changed());
     ASSERT_EQ(live.changed().size(), 200u);
     EXPECT_EQ(live.changed()[0], monitor::row_change::all(320));

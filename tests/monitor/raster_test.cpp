@@ -13,7 +13,7 @@ using rgb = std::array<std::uint8_t, 3>;
 emu::frame base_frame(std::uint8_t mode) {
     emu::frame f;
     f.mode = mode;
-    f.dots_per_line = mode == 0x13 ? 800 : 900;
+    f.dots_per_line = mode == pc::mode_graphics_320x200 ? 800 : 900;
     for (int i = 0; i < 256; ++i) {
         f.palette[std::size_t(3 * i)] = std::uint8_t(i & 0x3F);
         f.palette[std::size_t(3 * i + 1)] = std::uint8_t(i >> 6);
@@ -41,7 +41,7 @@ emu::dac_change change(std::uint32_t dot, std::uint8_t index, std::uint8_t r, st
 
 // The mode's default attribute palette and a page of light grey spaces on black.
 emu::frame text_frame() {
-    emu::frame f = base_frame(0x03);
+    emu::frame f = base_frame(pc::mode_text_80x25);
     f.text.attribute_palette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
     f.text.cursor_on = false;
@@ -106,7 +106,7 @@ TEST(Raster, RefusesFramesItCannotShow) {
     EXPECT_FALSE(monitor::rasterize(f, test_font(), img));
     EXPECT_EQ(img.width, 0u);
     EXPECT_TRUE(img.rgb.empty());
-    f = base_frame(0x13);
+    f = base_frame(pc::mode_graphics_320x200);
     f.memory.resize(63999);
     EXPECT_FALSE(monitor::rasterize(f, test_font(), img));
     f = text_frame();
@@ -259,7 +259,7 @@ TEST(TextRaster, DacChangesShowFromTheDotTheyWereMadeAt) {
 }
 
 TEST(GraphicsRaster, PixelsGoThroughThePelMaskAndPalette) {
-    emu::frame f = base_frame(0x13);
+    emu::frame f = base_frame(pc::mode_graphics_320x200);
     f.memory.resize(64000);
     for (std::size_t i = 0; i < 64000; ++i) f.memory[i] = std::uint8_t(i * 7);
     f.pel_mask = 0xF0;
@@ -277,7 +277,7 @@ TEST(GraphicsRaster, PixelsGoThroughThePelMaskAndPalette) {
 // Row y is scanned on lines 2y and 2y + 1; pixel x on dots 2x and 2x + 1 of each. A
 // pixel's colour is the one its first dot was scanned with.
 TEST(GraphicsRaster, DacChangesBetweenAndInsideLines) {
-    emu::frame f = base_frame(0x13);
+    emu::frame f = base_frame(pc::mode_graphics_320x200);
     f.memory.assign(64000, 5);
     f.changes = {
         change(2 * 10 * 800, 5, 1, 1, 1),        // row 10 from its first pixel

@@ -24,7 +24,8 @@ struct mode_case {
     const timing::crt_mode& crt;  // for its dot clock
     int dots_per_line, dots_shown;
 };
-const mode_case modes[] = {{0x13, timing::mode_13h, 800, 640}, {0x03, timing::mode_03h, 900, 720}};
+const mode_case modes[] = {{pc::mode_graphics_320x200, timing::mode_13h, 800, 640},
+                           {pc::mode_text_80x25, timing::mode_03h, 900, 720}};
 
 // Polls Input Status #1 until (status & mask) == want; returns the time of the read that
 // saw it.
@@ -141,8 +142,8 @@ TEST(beam, a_dac_write_mid_line_changes_the_colour_at_its_dot) {
         };
         // Mode 13h draws each pixel from its first dot (line 2y, dot 2x); text mode one
         // pixel a dot.
-        const int row = c.mode == 0x13 ? line / 2 : line;
-        const int first_white = c.mode == 0x13 ? (at + 1) / 2 : at;
+        const int row = c.mode == pc::mode_graphics_320x200 ? line / 2 : line;
+        const int first_white = c.mode == pc::mode_graphics_320x200 ? (at + 1) / 2 : at;
         EXPECT_FALSE(white(first_white - 1, row)) << "pixel " << first_white - 1;
         EXPECT_TRUE(white(first_white, row)) << "pixel " << first_white;
         EXPECT_FALSE(white(int(img.width) - 1, row - 1)) << "the line before";

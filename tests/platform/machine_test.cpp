@@ -59,7 +59,8 @@ protected:
 };
 
 TEST_F(machine_test, frame_rate_and_line_period_follow_the_vga_clocks) {
-    for (auto [mode, hz] : {std::pair{0x13, 70.0863}, std::pair{0x03, 70.0866}}) {
+    for (auto [mode, hz] :
+         {std::pair{pc::mode_graphics_320x200, 70.0863}, std::pair{pc::mode_text_80x25, 70.0866}}) {
         m().reset();
         pc::bios_set_video_mode(std::uint8_t(mode));
         const picoseconds a = frame_start();
@@ -69,7 +70,7 @@ TEST_F(machine_test, frame_rate_and_line_period_follow_the_vga_clocks) {
 }
 
 TEST_F(machine_test, input_status_bits_follow_the_beam) {
-    pc::bios_set_video_mode(0x03);
+    pc::bios_set_video_mode(pc::mode_text_80x25);
     const picoseconds start = frame_start();
     const double dot_ps = 1e12 / 28'322'000.0;
     struct beam_case {
@@ -87,7 +88,7 @@ TEST_F(machine_test, input_status_bits_follow_the_beam) {
         // Step the clock with delays of whole microseconds, then the sub-microsecond rest
         // is covered by reading at the right moment: compare against a fresh machine.
         m().reset();
-        pc::bios_set_video_mode(0x03);
+        pc::bios_set_video_mode(pc::mode_text_80x25);
         const picoseconds s = frame_start();
         ASSERT_EQ(s, start);
         const picoseconds target =
@@ -105,7 +106,7 @@ TEST_F(machine_test, polls_match_read_by_read_loops) {
         pc::bios_set_video_mode(mode);
         m().idle_until(m().now() + skip);
     };
-    for (std::uint8_t mode : {0x13, 0x03})
+    for (std::uint8_t mode : {pc::mode_graphics_320x200, pc::mode_text_80x25})
         for (picoseconds skip{}; skip < 14'300 * us; skip += 239 * us + picoseconds(1'234))
             for (auto [mask, want] :
                  {std::pair{0x08, 0x08}, {0x08, 0x00}, {0x01, 0x00}, {0x01, 0x01}}) {
@@ -155,7 +156,8 @@ TEST_F(machine_test, short_paths_and_the_logged_way_agree) {
             t.seen.push_back(value);
             t.after.push_back(m().now().count());
         };
-        for (const std::uint8_t mode : {0x03, 0x13, 0x03}) {
+        for (const std::uint8_t mode :
+             {pc::mode_text_80x25, pc::mode_graphics_320x200, pc::mode_text_80x25}) {
             pc::bios_set_video_mode(mode);
             for (int line = 0; line < 1000; ++line) {  // two frames and more
                 if (line % 2)
@@ -188,7 +190,7 @@ TEST_F(machine_test, short_paths_and_the_logged_way_agree) {
 }
 
 TEST_F(machine_test, text_mode_shows_400_display_periods_between_retraces) {
-    pc::bios_set_video_mode(0x03);
+    pc::bios_set_video_mode(pc::mode_text_80x25);
     pc::in8_until(status_port, 0x08, 0x08);
     pc::in8_until(status_port, 0x08, 0x00);
     int periods = 0;
@@ -234,8 +236,8 @@ TEST_F(machine_test, dac_ports_keep_six_bits_and_step_the_index) {
 
 TEST_F(machine_test, set_video_mode_loads_defaults_and_clears_memory) {
     pc::far_write8(pc::graphics_memory, 0x55);
-    pc::bios_set_video_mode(0x13);
-    EXPECT_EQ(m().video_mode(), 0x13);
+    pc::bios_set_video_mode(pc::mode_graphics_320x200);
+    EXPECT_EQ(m().video_mode(), pc::mode_graphics_320x200);
     EXPECT_EQ(pc::far_read8(pc::graphics_memory), 0);
     std::uint8_t rgb[3];
     m().dac_entry(0x20, rgb);  // the first hue ring starts blue
@@ -243,7 +245,7 @@ TEST_F(machine_test, set_video_mode_loads_defaults_and_clears_memory) {
     m().dac_entry(6, rgb);  // brown
     EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{42, 21, 0}));
 
-    pc::bios_set_video_mode(0x03);
+    pc::bios_set_video_mode(pc::mode_text_80x25);
     EXPECT_EQ(pc::far_read8(pc::text_memory), ' ');
     EXPECT_EQ(pc::far_read8(pc::far_add(pc::text_memory, 1)), 0x07);
     EXPECT_EQ(m().cursor_row(), 0);
@@ -273,7 +275,7 @@ TEST_F(machine_test, dac_block_load_of_zero_entries_writes_nothing_and_wraps_pas
 TEST_F(machine_test, frames_carry_memory_palette_and_timed_dac_changes) {
     std::vector<emu::frame> frames;
     m().set_frame_sink([&](const emu::frame& f) { frames.push_back(f); });
-    pc::bios_set_video_mode(0x13);
+    pc::bios_set_video_mode(pc::mode_graphics_320x200);
     pc::far_write8(pc::far_add(pc::graphics_memory, 321), 9);
     // During the horizontal blanking after line 10, set entry 0 to white.
     pc::in8_until(status_port, 0x08, 0x08);
@@ -286,10 +288,10 @@ TEST_F(machine_test, frames_carry_memory_palette_and_timed_dac_changes) {
     for (int i = 0; i < 3; ++i) pc::out8(0x3C9, 63);
     pc::delay_ms(20);
     ASSERT_GE(frames.size(), 3u);
-    EXPECT_EQ(frames[0].mode, 0x03);      // the text frame that the mode set cut short
+    EXPECT_EQ(frames[0].mode, pc::mode_text_80x25);  // the text frame that the mode set cut short
     EXPECT_EQ(frames[1].memory[321], 0);  // the first mode 13h frame began before the write
     const emu::frame& f = frames[2];
-    EXPECT_EQ(f.mode, 0x13);
+    EXPECT_EQ(f.mode, pc::mode_graphics_320x200);
     EXPECT_EQ(f.memory.size(), 64000u);
     EXPECT_EQ(f.memory[321], 9);
     EXPECT_EQ(f.number, frames[1].number + 1);

@@ -1,7 +1,7 @@
 // The emulated PC's inline bodies for far memory: the drawing library moves whole surfaces
 // through these every frame, so they index the emulated address space directly. And for
 // the port calls of the program's tightest loops (a status poll a line, a DAC entry
-// written in the blanking): with the port and bits as constants, as the program writes
+// written in the status_blanking): with the port and bits as constants, as the program writes
 // them, each call takes a short path inline (program_ports.h).
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/emulated/program_ports.h"
+#include "platform/ports.h"
 
 namespace emu {
 // Base of the emulated 1 MiB address space (plus the 64 KiB past it that FFFF:xxxx reaches).
@@ -29,27 +30,37 @@ namespace pc {
 [[gnu::always_inline]] inline std::uint8_t in8_until(std::uint16_t port, std::uint8_t mask,
                                                      std::uint8_t want) {
     namespace p = emu::program_ports;
-    if (port == 0x3DA && mask == 0x08 && want == 0x00) return p::status_until<0x08, 0x00>();
-    if (port == 0x3DA && mask == 0x08 && want == 0x08) return p::status_until<0x08, 0x08>();
-    if (port == 0x3DA && mask == 0x01 && want == 0x00) return p::status_until<0x01, 0x00>();
-    if (port == 0x3DA && mask == 0x01 && want == 0x01) return p::status_until<0x01, 0x01>();
+    using ports::input_status_1, ports::status_blanking, ports::status_retrace;
+    if (port == input_status_1 && mask == status_retrace && want == 0)
+        return p::status_until<status_retrace, 0>();
+    if (port == input_status_1 && mask == status_retrace && want == status_retrace)
+        return p::status_until<status_retrace, status_retrace>();
+    if (port == input_status_1 && mask == status_blanking && want == 0)
+        return p::status_until<status_blanking, 0>();
+    if (port == input_status_1 && mask == status_blanking && want == status_blanking)
+        return p::status_until<status_blanking, status_blanking>();
     return p::in8_until(port, mask, want);
 }
 
 [[gnu::always_inline]] inline std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask,
                                                        std::uint16_t want) {
     namespace p = emu::program_ports;
-    if (port == 0x3DA && mask == 0x01 && want == 0x00) return p::status16_until<0x01, 0x00>();
-    if (port == 0x3DA && mask == 0x01 && want == 0x01) return p::status16_until<0x01, 0x01>();
-    if (port == 0x3DA && mask == 0x08 && want == 0x00) return p::status16_until<0x08, 0x00>();
-    if (port == 0x3DA && mask == 0x08 && want == 0x08) return p::status16_until<0x08, 0x08>();
+    using ports::input_status_1, ports::status_blanking, ports::status_retrace;
+    if (port == input_status_1 && mask == status_blanking && want == 0)
+        return p::status16_until<status_blanking, 0>();
+    if (port == input_status_1 && mask == status_blanking && want == status_blanking)
+        return p::status16_until<status_blanking, status_blanking>();
+    if (port == input_status_1 && mask == status_retrace && want == 0)
+        return p::status16_until<status_retrace, 0>();
+    if (port == input_status_1 && mask == status_retrace && want == status_retrace)
+        return p::status16_until<status_retrace, status_retrace>();
     return p::in16_until(port, mask, want);
 }
 
 [[gnu::always_inline]] inline void out8(std::uint16_t port, std::uint8_t value) {
     namespace p = emu::program_ports;
-    if (port == 0x3C9) return p::dac_data(value);
-    if (port == 0x3C8) return p::dac_write_index(value);
+    if (port == ports::dac_data) return p::dac_data(value);
+    if (port == ports::dac_write_index) return p::dac_write_index(value);
     p::out8(port, value);
 }
 

@@ -33,7 +33,7 @@ constexpr picoseconds frame_ps = 800 * 449 * emu::timing::second / 25'175'000;
 emu::frame frame(std::uint64_t n) {
     emu::frame f;
     f.number = n;
-    f.mode = 0x13;
+    f.mode = pc::mode_graphics_320x200;
     f.dots_per_line = 800;
     f.start_ps = std::int64_t(n) * frame_ps;
     f.retrace_ps = f.start_ps + frame_ps - picoseconds(1);
