@@ -149,7 +149,7 @@ def cpu_per_second(chromium, page, url, seconds, settle, intro=False):
     page.navigate(url)
     time.sleep(settle)
     if intro:
-        f0 = page.evaluate("window.__draws.length = 0, Module.stats.frames")
+        f0 = page.evaluate("window.__draws.length = 0, bbsIntro.stats.frames")
     ticks_per_s = os.sysconf("SC_CLK_TCK")
     t0, c0 = time.monotonic(), cpu_ticks(chromium.process.pid)
     time.sleep(seconds)
@@ -157,7 +157,7 @@ def cpu_per_second(chromium, page, url, seconds, settle, intro=False):
     used = ticks_between(c0, c1)
     draws, frames = [], 0
     if intro:
-        draws, f1 = page.evaluate("[window.__draws.slice(), Module.stats.frames]")
+        draws, f1 = page.evaluate("[window.__draws.slice(), bbsIntro.stats.frames]")
         frames = f1 - f0
         page.send("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script})
     return used / ticks_per_s / (t1 - t0), draws, frames
@@ -200,7 +200,7 @@ def main():
             firsts = []
             for _ in range(args.runs):
                 page.navigate(base + "?pace=real")
-                firsts.append(page.wait_for("Module.stats.firstFrameMs", timeout=10))
+                firsts.append(page.wait_for("bbsIntro.stats.firstFrameMs", timeout=10))
                 page.navigate("about:blank")
             print(f"first frame: median {statistics.median(firsts):.1f} ms, best {min(firsts):.1f} ms "
                   f"over {len(firsts)} loads (target < 150 ms)")

@@ -9,8 +9,9 @@
 // A timer and not requestAnimationFrame, which runs at the display's rate and would drop or
 // double frames of a 70 Hz picture.
 //
-// The JavaScript half (web/page.js) fetches the font, reads the URL, collects keys and
-// shows the page text when the program has ended.
+// The JavaScript half (web/page.js) fetches the font, reads the URL, collects keys, clicks
+// and taps, and shows the page's text. Each run is a fresh instance of this module, so the
+// program's static state is what it was at load, as on DOS, however often the page replays.
 #include <emscripten.h>
 
 #include <chrono>
@@ -44,8 +45,10 @@ EM_JS(int, js_url_param, (const char* name, char* out, int room), {
 EM_JS(int, js_font_size, (), { return Module.fontBytes ? Module.fontBytes.length : -1; });
 EM_JS(void, js_font_copy, (std::uint8_t * to), { HEAPU8.set(Module.fontBytes, to); });
 EM_JS(void, js_present,
-      (double frame, const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h),
-      { Module.present(frame, rgba, width, height, x, y, w, h); });
+      (double frame, const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+          var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+          Module.present(frame, pixels, width, height, x, y, w, h);
+      });
 // The oldest key event not yet taken: 1 for a press, 0 for a release, -1 when there is none;
 // its KeyboardEvent.code goes to `code`.
 EM_JS(int, js_next_key, (char* code, int room), {
@@ -57,6 +60,11 @@ EM_JS(int, js_next_key, (char* code, int room), {
 EM_JS(void, js_failed, (const char* message), { Module.failed(UTF8ToString(message)); });
 EM_JS(void, js_ended, (int status, const char* page),
       { Module.ended(status, UTF8ToString(page)); });
+// The program's last frames are shown and this instance is done: a replay may start.
+EM_JS(void, js_finished, (), { Module.finished(); });
+// The text page is on the screen (or has changed): its rows as text, for the page to show
+// where the picture is too small to read.
+EM_JS(void, js_page_shown, (const char* page), { Module.pageShown(UTF8ToString(page)); });
 // Back to the event loop and straight on, with none of the clamping of a chain of timers.
 EM_ASYNC_JS(void, js_yield, (), {
     await new Promise(function(resolve) {
@@ -126,6 +134,20 @@ struct page_run {
         if (!slept) js_yield();  // late: still let the browser draw and take keys
     }
 
+    // The text page is up once the program is back in text mode after its scene and has
+    // printed something (the power-on screen before the scene is not the page).
+    bool scene_seen = false;
+    std::string page_shown;
+    void watch_for_page() {
+        const std::uint8_t mode = emu::the_machine().video_mode();
+        if (mode == 0x13) scene_seen = true;
+        if (!scene_seen || mode != 0x03) return;
+        std::string text = host::page_lines(monitor::text_charset::utf8);
+        if (text == page_shown || text.find_first_not_of(" \n") == std::string::npos) return;
+        page_shown = std::move(text);
+        js_page_shown(page_shown.c_str());
+    }
+
     void take_keys() {
         emu::machine& m = emu::the_machine();
         char code[32];
@@ -137,6 +159,7 @@ struct page_run {
         const verdict v = at_stop(options.stop, f, shown_any);
         if (v == verdict::halt) js_halt();
         picture.update(f, glyphs);
+        watch_for_page();
         const web::box b = canvas.update(picture.picture(), picture.changed());
         wait_for(f);
         js_present(double(f.number), canvas.rgba().data(), int(canvas.width()),
@@ -152,8 +175,8 @@ page_run* run = nullptr;  // one run per page; it lives as long as the page
 }  // namespace
 
 int main() {
-    const auto parsed =
-        web::parse_page_options(url_param("keys"), url_param("stop"), url_param("pace"));
+    const auto parsed = web::parse_page_options(url_param("keys"), url_param("stop"),
+                                                url_param("pace"), url_param("embed"));
     if (!parsed) {
         js_failed(parsed.error.c_str());
         return 2;
@@ -196,5 +219,6 @@ int main() {
     emu::picoseconds until = m.now() + a_while;
     if (stop && *stop->time() + a_while > until) until = *stop->time() + a_while;
     m.idle_until(until);
+    js_finished();
     return status;
 }

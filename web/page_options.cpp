@@ -6,7 +6,8 @@ namespace web {
 
 host::parsed<page_options> parse_page_options(std::optional<std::string_view> keys,
                                               std::optional<std::string_view> stop,
-                                              std::optional<std::string_view> pacing) {
+                                              std::optional<std::string_view> pacing,
+                                              std::optional<std::string_view> embed) {
     page_options o;
     if (keys) {
         auto script = host::parse_key_script(*keys);
@@ -25,6 +26,11 @@ host::parsed<page_options> parse_page_options(std::optional<std::string_view> ke
             o.pacing = pace::fast;
         else
             return {{}, "pace: \"" + std::string(*pacing) + "\" is not real or fast"};
+    }
+    if (embed) {
+        if (*embed != "0" && *embed != "1")
+            return {{}, "embed: \"" + std::string(*embed) + "\" is not 0 or 1"};
+        o.embedded = *embed == "1";
     }
     return {std::move(o), {}};
 }

@@ -5,7 +5,12 @@ events out on fd 4, each message JSON ending in a NUL byte), so nothing but the 
 library is needed: no websocket client, no browser automation package. Key presses go
 through Input.dispatchKeyEvent, which the page receives as real, trusted KeyboardEvents.
 
-Chromium is BBS_CHROMIUM if set, else `chromium` (or `chromium-browser`) on PATH.
+Chromium is BBS_CHROMIUM if set, else `chromium` (or `chromium-browser`) on PATH. Its
+profile, its temporary files and its sockets go in a short directory of its own: a socket's
+path holds at most 107 bytes, and Chromium dies at start with a long TMPDIR.
+
+Console messages, uncaught exceptions and the browser's own log lines (a failed load among
+them) of every page are kept in Browser.console, for tests that want none.
 """
 import base64
 import fcntl
@@ -31,11 +36,52 @@ class BrowserError(Exception):
     pass
 
 
+# Chromium puts its singleton socket in TMPDIR/org.chromium.Chromium.XXXXXX/SingletonSocket;
+# the kernel takes 107 bytes of path for a socket.
+SOCKET_PATH_MAX = 107
+SOCKET_TAIL = "/org.chromium.Chromium.XXXXXX/SingletonSocket"
+
+
+def short_directory(parents=("/tmp", "/dev/shm", "/var/tmp")):
+    """A fresh directory whose path leaves room for Chromium's sockets under it."""
+    tried = []
+    for parent in dict.fromkeys((*parents, tempfile.gettempdir())):
+        try:
+            folder = tempfile.mkdtemp(prefix="bbs-cr-", dir=parent)
+        except OSError as e:
+            tried.append(f"{parent}: {e.strerror}")
+            continue
+        if len(folder) + len(SOCKET_TAIL) <= SOCKET_PATH_MAX:
+            return folder
+        os.rmdir(folder)
+        tried.append(f"{parent}: too long a path")
+    raise BrowserError("no directory short enough for Chromium's sockets (" + "; ".join(tried) + ")")
+
+
+CONSOLE_EVENTS = ("Runtime.consoleAPICalled", "Runtime.exceptionThrown", "Log.entryAdded")
+
+
+def console_text(event):
+    """One line for a console message, an exception or a log entry."""
+    params = event.get("params", {})
+    if event["method"] == "Runtime.consoleAPICalled":
+        words = [str(a.get("value", a.get("description", ""))) for a in params.get("args", [])]
+        return f"console.{params.get('type')}: " + " ".join(words)
+    if event["method"] == "Runtime.exceptionThrown":
+        details = params.get("exceptionDetails", {})
+        return "exception: " + details.get("exception", {}).get("description", details.get("text", ""))
+    entry = params.get("entry", {})
+    return f"{entry.get('source')} {entry.get('level')}: {entry.get('text')} {entry.get('url', '')}".rstrip()
+
+
 class Browser:
     """One headless Chromium with a fresh profile; close() ends it and removes the profile."""
 
     def __init__(self, chromium=None, extra_args=()):
-        self.profile = tempfile.mkdtemp(prefix="bbs-chromium-")
+        self.home = short_directory()
+        self.profile = os.path.join(self.home, "profile")
+        self.log_path = os.path.join(self.home, "chromium.log")
+        self.console = []
         to_browser_r, self._to_browser = os.pipe()
         self._from_browser, from_browser_w = os.pipe()
         low_ends = (to_browser_r, from_browser_w)
@@ -69,9 +115,10 @@ class Browser:
             os.dup2(to_browser_r, 3)  # dup2 leaves the copies open across exec
             os.dup2(from_browser_w, 4)
 
-        self.process = subprocess.Popen(
-            args, preexec_fn=give_pipes, close_fds=False,
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(
+                args, preexec_fn=give_pipes, close_fds=False, env=dict(os.environ, TMPDIR=self.home),
+                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         for fd in (to_browser_r, from_browser_w, *low_ends):
             os.close(fd)
         self._buffer = b""
@@ -93,7 +140,7 @@ class Browser:
                 os.close(fd)
             except OSError:
                 pass
-        shutil.rmtree(self.profile, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
 
     def __enter__(self):
         return self
@@ -101,22 +148,42 @@ class Browser:
     def __exit__(self, *exc):
         self.close()
 
+    def _died(self):
+        """Why Chromium went: its exit status and the last line it wrote."""
+        try:
+            status = self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            status = "none yet"
+        try:
+            lines = open(self.log_path, "rb").read().decode(errors="replace").strip().splitlines()
+        except OSError:
+            lines = []
+        fatal = [line for line in lines if ":FATAL:" in line]
+        said = (fatal or lines or ["nothing"])[-1]
+        return BrowserError(f"Chromium closed its pipe (exit status {status}); it said: {said}")
+
     # ---- the protocol ----
     def _read_message(self):
         while b"\0" not in self._buffer:
             chunk = os.read(self._from_browser, 1 << 20)
             if not chunk:
-                raise BrowserError("Chromium closed its pipe")
+                raise self._died()
             self._buffer += chunk
         message, self._buffer = self._buffer.split(b"\0", 1)
-        return json.loads(message)
+        message = json.loads(message)
+        if message.get("method") in CONSOLE_EVENTS:
+            self.console.append(message)
+        return message
 
     def send(self, method, params=None, session=None):
         self._next_id += 1
         message = {"id": self._next_id, "method": method, "params": params or {}}
         if session:
             message["sessionId"] = session
-        os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        try:
+            os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        except BrokenPipeError:
+            raise self._died() from None
         while True:
             reply = self._read_message()
             if reply.get("id") == self._next_id:
@@ -141,19 +208,27 @@ class Browser:
                     continue
             self._events.append(self._read_message())
 
-    def new_page(self, width=800, height=700):
+    def new_page(self, width=800, height=700, phone=False):
+        """A tab of width x height CSS pixels; a phone's has a touch screen and no mouse."""
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        return Page(self, target, session, width, height)
+        return Page(self, target, session, width, height, phone)
 
 
 class Page:
-    def __init__(self, browser, target, session, width, height):
+    def __init__(self, browser, target, session, width, height, phone=False):
         self.browser, self.target, self.session = browser, target, session
         self.send("Page.enable")
         self.send("Runtime.enable")
+        self.send("Log.enable")
         self.send("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": phone})
+        if phone:
+            self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def console(self):
+        """This page's console messages, exceptions and log lines so far, one line each."""
+        return [console_text(e) for e in self.browser.console if e.get("sessionId") == self.session]
 
     def send(self, method, params=None):
         return self.browser.send(method, params, self.session)
@@ -205,6 +280,22 @@ class Page:
         self.key(code, key, key_code, True)
         time.sleep(hold)
         self.key(code, key, key_code, False)
+
+    def center_of(self, selector):
+        return self.evaluate(f"(() => {{ const r = document.querySelector({json.dumps(selector)})"
+                             ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+
+    def touch(self, x, y, hold=0.05):
+        """A finger on (x, y) and off again."""
+        self.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        time.sleep(hold)
+        self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def click(self, x, y):
+        """The left mouse button at (x, y), down and up."""
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent",
+                      {"type": kind, "x": x, "y": y, "button": "left", "buttons": 1, "clickCount": 1})
 
 
 # ---- pictures ----

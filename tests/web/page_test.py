@@ -24,6 +24,7 @@ import browser  # noqa: E402
 
 STATE = "document.documentElement.dataset.state"
 FINISHED = f"['ended', 'halted', 'failed'].includes({STATE}) && {STATE}"
+PAGE_SHOWN = "document.getElementById('page').checkVisibility()"
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -76,17 +77,20 @@ def real_keys(page, base, failures):
     page.wait_for("document.documentElement.dataset.mode === 'text'", timeout=10)
     page.key("Space", " ", 32, False)
     check(page.state() == "running", "Space ends the scene and the text page comes up", failures)
+    page.wait_for("document.documentElement.dataset.page === 'up'", timeout=5)
+    check(page.evaluate("document.getElementById('hint').textContent") == "press Esc to end",
+          "on the page the hint says how to end it", failures)
     time.sleep(0.3)
-    check(page.evaluate("document.getElementById('page').hidden"),
+    check(not page.evaluate(PAGE_SHOWN),
           "no page text below the picture while the program runs", failures)
     page.tap("Escape", "Escape", 27)
     check(page.wait_for(FINISHED, timeout=10) == "ended", "Esc ends the program", failures)
-    text = page.evaluate("document.getElementById('page').hidden ? '' : document.getElementById('page').textContent")
+    text = page.evaluate(f"{PAGE_SHOWN} ? document.getElementById('page').textContent : ''")
     check("Jovreharbourne" in text and "sysops" in text and len(text.splitlines()) == 20,
           "the page text stays below the picture, 20 rows", failures)
     check(page.evaluate("document.documentElement.dataset.status") == "0", "exit status 0", failures)
     # Paced, not run flat out: about 70 frames a second (loosely, for a busy machine).
-    rate = page.evaluate("Module.stats.frames / ((performance.now() - Module.stats.firstFrameMs) / 1000)")
+    rate = page.evaluate("bbsIntro.stats.frames / ((performance.now() - bbsIntro.stats.firstFrameMs) / 1000)")
     check(30 < rate < 75, f"frames come at the monitor's rate ({rate:.1f} a second)", failures)
 
 
@@ -113,7 +117,7 @@ def held_key_and_plus(page, base, failures):
     # the end still halts on the page left behind.
     page.navigate(base + "?keys=space@1s,esc@3s+2s&stop=6s&pace=fast")
     state = page.wait_for(f"{STATE} === 'halted' && {STATE}")
-    check(state == "halted" and not page.evaluate("document.getElementById('page').hidden"),
+    check(state == "halted" and page.evaluate(PAGE_SHOWN),
           "keys= takes a held key with a plain +, and stop= after the end halts", failures)
 
 
