@@ -29,6 +29,7 @@
 #include "monitor/text.h"
 #include "platform/emulated/machine.h"
 #include "platform/emulated/timing.h"
+#include "platform/video_modes.h"
 #include "web/canvas_image.h"
 #include "web/dom_keys.h"
 #include "web/page_options.h"
@@ -134,14 +135,11 @@ struct page_run {
         if (!slept) js_yield();  // late: still let the browser draw and take keys
     }
 
-    // The text page is up once the program is back in text mode after its scene and has
-    // printed something (the power-on screen before the scene is not the page).
-    bool scene_seen = false;
+    // The text page is up once the machine is in text mode with something on the screen
+    // (the power-on screen before the scene is blank).
     std::string page_shown;
     void watch_for_page() {
-        const std::uint8_t mode = emu::the_machine().video_mode();
-        if (mode == 0x13) scene_seen = true;
-        if (!scene_seen || mode != 0x03) return;
+        if (emu::the_machine().video_mode() != pc::mode_text_80x25) return;
         std::string text = host::page_lines(monitor::text_charset::utf8);
         if (text == page_shown || text.find_first_not_of(" \n") == std::string::npos) return;
         page_shown = std::move(text);
