@@ -3,3 +3,4 @@
 #include "platform/dos/dos.h"
 
 extern "C" int dos_main() { return intro::main(); }
+extern "C" const bool dos_needs_vga = true;

@@ -118,27 +118,32 @@ int console_printf(const char* format, ...) {
 }
 
 // Segments from just above our near segment upwards, up to the end of the memory block
-// DOS gave us (the word at offset 2 of the program segment prefix). A program that does
-// not fit stops here, as DOS stops one that it cannot load.
-far_ptr reserve_far_static(std::uint32_t bytes, const void* initial) {
-    static std::uint16_t next_segment = 0;
-    if (next_segment == 0) {
-        std::uint16_t code_segment;
-        asm("movw %%cs, %0" : "=r"(code_segment));
-        const auto near_end = std::uint32_t(reinterpret_cast<std::uintptr_t>(__stack_top));
-        next_segment = std::uint16_t(code_segment + (near_end + 15) / 16);
-    }
+// DOS gave us (the word at offset 2 of the program segment prefix). A buffer that does not
+// fit is only counted: the start-up then says how much the program needs and stops, as
+// DOS stops a program that it cannot load.
+namespace {
+
+std::uint32_t next_segment = 0;  // the first paragraph not yet reserved
+
+// The first paragraph past our near segment.
+std::uint32_t near_end_segment() {
+    std::uint16_t code_segment;
+    asm("movw %%cs, %0" : "=r"(code_segment));
+    return code_segment + (std::uint32_t(reinterpret_cast<std::uintptr_t>(__stack_top)) + 15) / 16;
+}
+
+std::uint16_t memory_top() {
     const far_ptr psp_top{dos::psp_segment, 2};
-    const std::uint16_t memory_top =
-        std::uint16_t(far_read8(psp_top) | far_read8(far_add(psp_top, 1)) << 8);
-    const std::uint32_t paragraphs = (bytes + 15) / 16;
-    if (memory_top < next_segment || paragraphs > std::uint32_t(memory_top - next_segment)) {
-        static const char message[] = "Not enough memory\r\n";
-        dos::write(2, message, sizeof message - 1);
-        dos::exit(8);
-    }
-    const far_ptr block{next_segment, 0};
-    next_segment = std::uint16_t(next_segment + paragraphs);
+    return std::uint16_t(far_read8(psp_top) | far_read8(far_add(psp_top, 1)) << 8);
+}
+
+}  // namespace
+
+far_ptr reserve_far_static(std::uint32_t bytes, const void* initial) {
+    if (next_segment == 0) next_segment = near_end_segment();
+    const far_ptr block{std::uint16_t(next_segment), 0};
+    next_segment += (bytes + 15) / 16;
+    if (next_segment > memory_top()) return block;
 
     const std::uint16_t dwords = std::uint16_t(bytes / 4), tail = std::uint16_t(bytes % 4);
     if (initial == nullptr) {
@@ -156,3 +161,8 @@ far_ptr reserve_far_static(std::uint32_t bytes, const void* initial) {
 }
 
 }  // namespace pc
+
+dos::memory_use dos::far_memory_use() {
+    const std::uint32_t end = pc::next_segment != 0 ? pc::next_segment : pc::near_end_segment();
+    return {end - psp_segment, pc::memory_top() - psp_segment};
+}

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# dosbox_compare.sh --dosbox DOSBOX --exe-dir DIR --host BBS-INTRO --match DOSBOX_MATCH --work DIR
+# dosbox_compare.sh --dosbox DOSBOX --release BBSINTRO.ZIP --exe-dir DIR --host BBS-INTRO
+#                   --match DOSBOX_MATCH --work DIR
 #
-# Runs BBSINTRO.EXE in DOSBox, the independent PC, and checks it against the host's headless
-# run of the same program: graphics frames, the copper bar's line colours, the page's cells,
-# the redirected page's bytes, the exit status and the keys left in the BIOS buffer. Prints
-# what matched and what did not; exits 0 only when all of it matched.
+# Runs the release's BBSINTRO.EXE in DOSBox, the independent PC, as its README says
+# (`dosbox -conf DOSBOX.CONF` in the unzipped folder), and checks it against the host's
+# headless run of the same program: graphics frames, the copper bar's line colours, the
+# page's cells, the redirected page's bytes, the exit status and the keys left in the BIOS
+# buffer. The program runs three times in one DOS session: from the conf's own autoexec,
+# again in the memory that run left behind (its frames must be the host's too, which are a
+# fresh start's), and redirected. Prints what matched and what did not; exits 0 only when
+# all of it matched.
 #
-# DOSBox runs under the X display it is given (Xvfb in the tests) as a VGA-only machine (the
-# SVGA default would not show the copper bar) at a fixed 20000 cycles a millisecond (under
-# 10000 the bar's line loop falls behind), drawing to a plain surface. Keys go in with
-# xdotool; pictures are DOSBox's own screenshots, whole frames as it drew them. A mapper file
-# of our own binds only Esc, space and Return to the PC's keyboard and F12 to the screenshot,
-# so that nothing but the keys we mean can reach the program (a Ctrl+F5 whose Ctrl DOSBox
-# missed would put F5 in the key buffer and end the scene).
+# DOSBox runs under the X display it is given (Xvfb in the tests) with the release's
+# settings (a VGA-only machine, fixed cycles) and, from a second conf of the test's own, a
+# plain drawing surface, unscaled screenshots and the batch that follows the conf's run.
+# Keys go in with xdotool; pictures are DOSBox's own screenshots, whole frames as it drew
+# them. A mapper file of our own binds only Esc, space and Return to the PC's keyboard and
+# F12 to the screenshot, so that nothing but the keys we mean can reach the program (a
+# Ctrl+F5 whose Ctrl DOSBox missed would put F5 in the key buffer and end the scene).
 # A grab is matched against every frame of the host's run, not the one at the same time,
 # so a slow or loaded machine changes which frames are grabbed, never whether they match.
 set -euo pipefail
@@ -20,6 +25,7 @@ set -euo pipefail
 while [ $# -gt 0 ]; do
   case "$1" in
     --dosbox) dosbox="$2"; shift 2 ;;
+    --release) release="$2"; shift 2 ;;
     --exe-dir) exe_dir="$2"; shift 2 ;;
     --host) host="$2"; shift 2 ;;
     --match) match="$2"; shift 2 ;;
@@ -28,11 +34,12 @@ while [ $# -gt 0 ]; do
   esac
 done
 font=/usr/share/consolefonts/default8x16.psf.gz
-for f in "$exe_dir/BBSINTRO.EXE" "$exe_dir/KEYS.EXE" "$host" "$match" "$font"; do
+for f in "$release" "$exe_dir/KEYS.EXE" "$host" "$match" "$font"; do
   [ -e "$f" ] || { echo "missing: $f"; exit 2; }
 done
 dosbox=$(command -v "$dosbox")
-exe_dir=$(realpath "$exe_dir") host=$(realpath "$host") match=$(realpath "$match")
+release=$(realpath "$release") exe_dir=$(realpath "$exe_dir")
+host=$(realpath "$host") match=$(realpath "$match")
 mkdir -p "$work" && work=$(realpath "$work")
 [ -n "${DISPLAY:-}" ] || { echo "no X display (run under xvfb-run)"; exit 2; }
 command -v xdotool >/dev/null || { echo "xdotool is not installed"; exit 2; }
@@ -46,7 +53,8 @@ cd "$work"
 "$host" --headless --console stdout >host-page.txt
 
 # ---- DOSBox's side ----------------------------------------------------------------------
-cp "$exe_dir/BBSINTRO.EXE" "$exe_dir/KEYS.EXE" c/
+python3 -m zipfile -e "$release" c/
+cp "$exe_dir/KEYS.EXE" c/
 # DOSBox's own glyphs for codes 20h-FFh, rows of 32 from the top left.
 python3 - <<'PY'
 codes = bytes(range(0x20, 0x100))
@@ -54,38 +62,40 @@ with open("c/CHART.TXT", "wb") as f:
     for row in range(7):
         f.write(codes[32 * row:32 * row + 32] + b"\r\n")
 PY
-# Each *.GO file tells us how far the batch has got; the first run is on the console, the
-# second redirected; KEYS.EXE takes out and lists what each run left in the key buffer.
-printf '%s\r\n' '@ECHO OFF' 'CLS' 'TYPE CHART.TXT' 'ECHO x>CHART.GO' 'PAUSE>NUL' \
-  'ECHO x>RUN1.GO' 'BBSINTRO.EXE' 'IF ERRORLEVEL 1 GOTO FAIL1' 'ECHO 0>STATUS1.TXT' 'GOTO KEYS1' \
-  ':FAIL1' 'ECHO not 0>STATUS1.TXT' ':KEYS1' 'KEYS.EXE>KEYS1.TXT' \
-  'ECHO x>RUN2.GO' 'BBSINTRO.EXE>PAGE.TXT' 'IF ERRORLEVEL 1 GOTO FAIL2' 'ECHO 0>STATUS2.TXT' \
-  'GOTO KEYS2' ':FAIL2' 'ECHO not 0>STATUS2.TXT' ':KEYS2' 'KEYS.EXE>KEYS2.TXT' \
-  'ECHO x>DONE.GO' 'EXIT' >c/RUN.BAT
+# The batch starts once the conf's autoexec has run the program on the console. Each *.GO
+# file tells us how far it has got; the second run is on the console, the third redirected;
+# KEYS.EXE takes out and lists what each run left in the key buffer.
+status_lines() {  # run N's status into STATUSN.TXT, its keys into KEYSN.TXT
+  printf '%s\r\n' "IF ERRORLEVEL 1 GOTO FAIL$1" "ECHO 0>STATUS$1.TXT" "GOTO KEYS$1" ":FAIL$1" \
+    "ECHO not 0>STATUS$1.TXT" ":KEYS$1" "KEYS.EXE>KEYS$1.TXT"
+}
+{
+  printf '%s\r\n' '@ECHO OFF'
+  status_lines 1
+  printf '%s\r\n' 'CLS' 'TYPE CHART.TXT' 'ECHO x>CHART.GO' 'PAUSE>NUL' 'ECHO x>RUN2.GO' 'BBSINTRO.EXE'
+  status_lines 2
+  printf '%s\r\n' 'ECHO x>RUN3.GO' 'BBSINTRO.EXE>PAGE.TXT'
+  status_lines 3
+  printf '%s\r\n' 'ECHO x>DONE.GO' 'EXIT'
+} >c/RUN.BAT
 cat >mapper.map <<'MAP'
 key_esc "key 27"
 key_space "key 32"
 key_enter "key 13"
 hand_scrshot "key 293"
 MAP
-cat >dosbox.conf <<CONF
+cat >test.conf <<CONF
 [sdl]
 mapperfile=$work/mapper.map
 output=surface
 fullscreen=false
 autolock=false
 [dosbox]
-machine=vgaonly
 captures=$work/captures
-memsize=4
 [render]
 frameskip=0
 aspect=false
 scaler=none
-[cpu]
-core=normal
-cputype=386
-cycles=fixed 20000
 [mixer]
 nosound=true
 [speaker]
@@ -97,10 +107,9 @@ sbtype=none
 [gus]
 gus=false
 [autoexec]
-mount c "$work/c"
-c:
 RUN.BAT
 CONF
+conf_setting() { tr -d '\r' <c/DOSBOX.CONF | sed -n "s/^$1=//p" | head -1; }
 
 start=$(date +%s.%N)
 now() { awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { printf "%6.2f", n - s }'; }
@@ -108,7 +117,7 @@ log() { echo "$(now) s: $*" >>keys.log; }
 : >keys.log
 
 trap 'echo "stopped at line $LINENO: $BASH_COMMAND"; sed "s/^/  /" keys.log' ERR
-SDL_AUDIODRIVER=dummy "$dosbox" -conf dosbox.conf >dosbox.log 2>&1 &
+(cd c && SDL_AUDIODRIVER=dummy exec "$dosbox" -conf DOSBOX.CONF -conf ../test.conf) >dosbox.log 2>&1 &
 dosbox_pid=$!
 trap 'kill $dosbox_pid 2>/dev/null || true' EXIT
 
@@ -170,40 +179,49 @@ grab() {
   grabs+=("captures/$1.png")
   log "grab $1${attempt:+ (request $attempt)}"
 }
-
-wait_for CHART.GO 30
-sleep 0.5
-grab chart
-unset 'grabs[0]'
-key Return
-wait_for RUN1.GO 10
-log "run 1 starts"
 at() {  # at SECONDS: sleeps until that long after the run began
   local target=$1
   while awk -v t="$target" -v n="$(now)" 'BEGIN { exit !(n < t) }'; do sleep 0.01; done
 }
-run_start=$(now)
 offset() { awk -v a="$run_start" -v b="$1" 'BEGIN { printf "%.2f", a + b }'; }
-# The first grab once the program has switched to mode 13h (640 x 400 as DOSBox saves it),
-# the screens of the prompt before it thrown away; then more through the fade and the loop.
 png_width() { od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
-for _ in $(seq 50); do
-  grab graphics-00
-  [ "$(png_width captures/graphics-00.png)" = 640 ] && break
-  unset 'grabs[-1]'
-done
-n=1
-for t in 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.3 1.6 2.0 2.5 3.0; do
-  at "$(offset $t)"; grab "$(printf 'graphics-%02d' $n)"; n=$((n + 1))
-done
-at "$(offset 3.5)"; key space
-n=0
-for t in 5.5 5.75 6.0 6.25 6.5 6.75 7.0 7.25 7.5 7.75 8.0; do
-  at "$(offset $t)"; grab "$(printf 'copper-%02d' $n)"; n=$((n + 1))
-done
-at "$(offset 8.5)"; key Escape
-wait_for RUN2.GO 20
-log "run 2 starts"
+
+# A run on the console, grabbed: the first grab once the program has switched to mode 13h
+# (640 x 400 as DOSBox saves it), the screens of the prompt before it thrown away; more
+# through the fade and the loop; space; the copper bar; Esc.
+grabbed_run() {
+  local run=$1 n t
+  for _ in $(seq 100); do
+    grab "$run-graphics-00"
+    [ "$(png_width "captures/$run-graphics-00.png")" = 640 ] && break
+    unset 'grabs[-1]'
+  done
+  log "$run: mode 13h"
+  run_start=$(now)
+  n=1
+  for t in 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.3 1.6 2.0 2.5 3.0; do
+    at "$(offset $t)"; grab "$(printf '%s-graphics-%02d' "$run" $n)"; n=$((n + 1))
+  done
+  at "$(offset 3.5)"; key space
+  n=0
+  for t in 5.5 5.75 6.0 6.25 6.5 6.75 7.0 7.25 7.5 7.75 8.0; do
+    at "$(offset $t)"; grab "$(printf '%s-copper-%02d' "$run" $n)"; n=$((n + 1))
+  done
+  at "$(offset 8.5)"; key Escape
+}
+
+log "run 1 starts, from DOSBOX.CONF's autoexec"
+grabbed_run run1
+wait_for CHART.GO 20
+sleep 0.5
+grab chart
+unset 'grabs[-1]'
+key Return
+wait_for RUN2.GO 10
+log "run 2 starts, in the memory run 1 left"
+grabbed_run run2
+wait_for RUN3.GO 20
+log "run 3 starts, redirected"
 run_start=$(now)
 at "$(offset 2.0)"; key space
 at "$(offset 4.0)"; key Escape
@@ -213,7 +231,7 @@ for _ in $(seq 50); do kill -0 $dosbox_pid 2>/dev/null || break; sleep 0.1; done
 
 # ---- What matched -----------------------------------------------------------------------
 failed=0
-echo "DOSBox: machine=vgaonly, cycles=fixed 20000, output=surface; keys and grabs:"
+echo "DOSBox -conf DOSBOX.CONF: machine=$(conf_setting machine), cycles=$(conf_setting cycles); keys and grabs:"
 sed 's/^/  /' keys.log
 file() { if [ -e "c/$1" ]; then cat "c/$1"; else cat "c/${1,,}" 2>/dev/null || true; fi; }
 "$match" --host-frames host-frames --font "$font" --chart captures/chart.png "${grabs[@]}" || failed=1
@@ -224,7 +242,7 @@ else
   echo "redirected page: DIFFERS from the host's ($(file PAGE.TXT | wc -c) bytes, host $(wc -c <host-page.txt))"
   failed=1
 fi
-for run in 1 2; do
+for run in 1 2 3; do
   status=$(file STATUS$run.TXT | tr -d '\r\n ')
   keys=$(file KEYS$run.TXT | tr -d '\r' | paste -sd, -)
   if [ "$status" = 0 ]; then echo "run $run: exit status 0"; else echo "run $run: exit status NOT 0 ($status)"; failed=1; fi

@@ -5,6 +5,8 @@
 #include "platform/dos/dos.h"
 #include "platform/pc.h"
 
+extern "C" const bool dos_needs_vga = false;
+
 extern "C" int dos_main() {
     while (pc::key_available()) {
         dos::registers r;  // INT 16h AH = 00h: take the keystroke
