@@ -164,5 +164,5 @@ far_ptr reserve_far_static(std::uint32_t bytes, const void* initial) {
 
 dos::memory_use dos::far_memory_use() {
     const std::uint32_t end = pc::next_segment != 0 ? pc::next_segment : pc::near_end_segment();
-    return {end - psp_segment, pc::memory_top() - psp_segment};
+    return {end - psp_segment, std::uint32_t(pc::memory_top()) - psp_segment};
 }

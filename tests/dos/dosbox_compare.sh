@@ -6,10 +6,10 @@
 # (`dosbox -conf DOSBOX.CONF` in the unzipped folder), and checks it against the host's
 # headless run of the same program: graphics frames, the copper bar's line colours, the
 # page's cells, the redirected page's bytes, the exit status and the keys left in the BIOS
-# buffer. The program runs three times in one DOS session: from the conf's own autoexec,
-# again in the memory that run left behind (its frames must be the host's too, which are a
-# fresh start's), and redirected. Prints what matched and what did not; exits 0 only when
-# all of it matched.
+# buffer. The program runs three times in one DOS session: from the conf's own autoexec;
+# again in the memory that run left behind; and redirected, in memory that DIRTY.EXE has
+# filled with A5h bytes. The later runs' frames must be the host's too, which are a fresh
+# start's. Prints what matched and what did not; exits 0 only when all of it matched.
 #
 # DOSBox runs under the X display it is given (Xvfb in the tests) with the release's
 # settings (a VGA-only machine, fixed cycles) and, from a second conf of the test's own, a
@@ -34,7 +34,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 font=/usr/share/consolefonts/default8x16.psf.gz
-for f in "$release" "$exe_dir/KEYS.EXE" "$host" "$match" "$font"; do
+for f in "$release" "$exe_dir/KEYS.EXE" "$exe_dir/DIRTY.EXE" "$host" "$match" "$font"; do
   [ -e "$f" ] || { echo "missing: $f"; exit 2; }
 done
 dosbox=$(command -v "$dosbox")
@@ -54,7 +54,7 @@ cd "$work"
 
 # ---- DOSBox's side ----------------------------------------------------------------------
 python3 -m zipfile -e "$release" c/
-cp "$exe_dir/KEYS.EXE" c/
+cp "$exe_dir/KEYS.EXE" "$exe_dir/DIRTY.EXE" c/
 # DOSBox's own glyphs for codes 20h-FFh, rows of 32 from the top left.
 python3 - <<'PY'
 codes = bytes(range(0x20, 0x100))
@@ -63,8 +63,8 @@ with open("c/CHART.TXT", "wb") as f:
         f.write(codes[32 * row:32 * row + 32] + b"\r\n")
 PY
 # The batch starts once the conf's autoexec has run the program on the console. Each *.GO
-# file tells us how far it has got; the second run is on the console, the third redirected;
-# KEYS.EXE takes out and lists what each run left in the key buffer.
+# file tells us how far it has got; the second run is on the console, the third redirected
+# after DIRTY.EXE; KEYS.EXE takes out and lists what each run left in the key buffer.
 status_lines() {  # run N's status into STATUSN.TXT, its keys into KEYSN.TXT
   printf '%s\r\n' "IF ERRORLEVEL 1 GOTO FAIL$1" "ECHO 0>STATUS$1.TXT" "GOTO KEYS$1" ":FAIL$1" \
     "ECHO not 0>STATUS$1.TXT" ":KEYS$1" "KEYS.EXE>KEYS$1.TXT"
@@ -74,7 +74,7 @@ status_lines() {  # run N's status into STATUSN.TXT, its keys into KEYSN.TXT
   status_lines 1
   printf '%s\r\n' 'CLS' 'TYPE CHART.TXT' 'ECHO x>CHART.GO' 'PAUSE>NUL' 'ECHO x>RUN2.GO' 'BBSINTRO.EXE'
   status_lines 2
-  printf '%s\r\n' 'ECHO x>RUN3.GO' 'BBSINTRO.EXE>PAGE.TXT'
+  printf '%s\r\n' 'DIRTY.EXE>DIRTY.TXT' 'ECHO x>RUN3.GO' 'BBSINTRO.EXE>PAGE.TXT'
   status_lines 3
   printf '%s\r\n' 'ECHO x>DONE.GO' 'EXIT'
 } >c/RUN.BAT
@@ -131,6 +131,7 @@ wait_for() {
     sleep 0.05
   done
 }
+file() { if [ -e "c/$1" ]; then cat "c/$1"; else cat "c/${1,,}" 2>/dev/null || true; fi; }
 window=""
 for _ in $(seq 100); do
   window=$(xdotool search --onlyvisible --class dosbox 2>/dev/null | head -1 || true)
@@ -186,9 +187,9 @@ at() {  # at SECONDS: sleeps until that long after the run began
 offset() { awk -v a="$run_start" -v b="$1" 'BEGIN { printf "%.2f", a + b }'; }
 png_width() { od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
 
-# A run on the console, grabbed: the first grab once the program has switched to mode 13h
-# (640 x 400 as DOSBox saves it), the screens of the prompt before it thrown away; more
-# through the fade and the loop; space; the copper bar; Esc.
+# A run, grabbed: the first grab once the program has switched to mode 13h (640 x 400 as
+# DOSBox saves it), the screens of the prompt before it thrown away; more through the fade
+# and the loop; space; on the console, the copper bar; Esc.
 grabbed_run() {
   local run=$1 n t
   for _ in $(seq 100); do
@@ -203,6 +204,10 @@ grabbed_run() {
     at "$(offset $t)"; grab "$(printf '%s-graphics-%02d' "$run" $n)"; n=$((n + 1))
   done
   at "$(offset 3.5)"; key space
+  if [ "${2:-}" = redirected ]; then  # the page went to the file: no page behind the bar
+    at "$(offset 4.5)"; key Escape
+    return
+  fi
   n=0
   for t in 5.5 5.75 6.0 6.25 6.5 6.75 7.0 7.25 7.5 7.75 8.0; do
     at "$(offset $t)"; grab "$(printf '%s-copper-%02d' "$run" $n)"; n=$((n + 1))
@@ -221,10 +226,8 @@ wait_for RUN2.GO 10
 log "run 2 starts, in the memory run 1 left"
 grabbed_run run2
 wait_for RUN3.GO 20
-log "run 3 starts, redirected"
-run_start=$(now)
-at "$(offset 2.0)"; key space
-at "$(offset 4.0)"; key Escape
+log "run 3 starts, redirected, in memory filled with A5h ($(file DIRTY.TXT | tr -d '\r'))"
+grabbed_run run3 redirected
 wait_for DONE.GO 30
 log "done"
 for _ in $(seq 50); do kill -0 $dosbox_pid 2>/dev/null || break; sleep 0.1; done
@@ -233,7 +236,6 @@ for _ in $(seq 50); do kill -0 $dosbox_pid 2>/dev/null || break; sleep 0.1; done
 failed=0
 echo "DOSBox -conf DOSBOX.CONF: machine=$(conf_setting machine), cycles=$(conf_setting cycles); keys and grabs:"
 sed 's/^/  /' keys.log
-file() { if [ -e "c/$1" ]; then cat "c/$1"; else cat "c/${1,,}" 2>/dev/null || true; fi; }
 "$match" --host-frames host-frames --font "$font" --chart captures/chart.png "${grabs[@]}" || failed=1
 
 if cmp -s host-page.txt <(file PAGE.TXT); then
