@@ -53,6 +53,33 @@ bool follow_links(std::string path, std::string& out, int& error) {
     return false;
 }
 
+// The hidden names in use, where a signal handler can find them: a slot is free (0),
+// being filled or emptied (1), or names a file (2). A handful are ever in use at once.
+struct hidden_slot {
+    std::atomic<int> state{0};
+    char name[PATH_MAX];
+};
+hidden_slot hidden_slots[16];
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
+// The slot now naming `name`, or -1 when all are taken (the name then goes unlisted).
+int list_hidden(const std::string& name) {
+    if (name.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < int(std::size(hidden_slots)); ++i) {
+        hidden_slot& slot = hidden_slots[i];
+        int free = 0;
+        if (!slot.state.compare_exchange_strong(free, 1)) continue;
+        std::memcpy(slot.name, name.c_str(), name.size() + 1);
+        slot.state = 2;
+        return i;
+    }
+    return -1;
+}
+
+void unlist_hidden(int slot) {
+    if (slot >= 0) hidden_slots[slot].state = 0;
+}
+
 std::string hidden_name(const std::string& dir) {
     static std::atomic<unsigned> counter{0};
     return dir + ".bbs-intro-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
@@ -62,19 +89,32 @@ bool makes_no_unnamed_files(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// Calls `attempt` with fresh hidden names until one is free; returns its result.
+// Calls `attempt` with fresh hidden names until one is free; returns its result. Each
+// name is listed for remove_hidden_files() before the file can exist; `slot` keeps the
+// listing of the one that was made.
 template <class F>
-int with_hidden_name(const std::string& dir, std::string& name, F attempt) {
+int with_hidden_name(const std::string& dir, std::string& name, int& slot, F attempt) {
     int r = -1;
     for (int tries = 0; tries < 100; ++tries) {
         name = hidden_name(dir);
+        slot = list_hidden(name);
         r = attempt(name.c_str());
-        if (r >= 0 || errno != EEXIST) return r;
+        if (r >= 0) return r;
+        const int e = errno;
+        unlist_hidden(slot);
+        slot = -1;
+        errno = e;
+        if (e != EEXIST) return r;
     }
     return r;
 }
 
 }  // namespace
+
+void remove_hidden_files() {
+    for (hidden_slot& slot : hidden_slots)
+        if (slot.state == 2) ::unlink(slot.name);
+}
 
 atomic_file::~atomic_file() { abandon(); }
 
@@ -143,7 +183,7 @@ write_result atomic_file::open(const std::string& path) {
         errno = EOPNOTSUPP;
     }
     if (fd_ < 0 && makes_no_unnamed_files(errno))
-        fd_ = with_hidden_name(dir, temp_, [&](const char* name) {
+        fd_ = with_hidden_name(dir, temp_, hidden_slot_, [&](const char* name) {
             return sys.open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         });
     if (fd_ < 0) {
@@ -209,7 +249,7 @@ std::string atomic_file::link_into_place() {
             if (errno != EEXIST) return std::strerror(errno);
             // Another writer made the file meanwhile: replace it as any other.
         }
-        if (with_hidden_name(directory_of(target_), temp_, link_to) != 0) {
+        if (with_hidden_name(directory_of(target_), temp_, hidden_slot_, link_to) != 0) {
             const int e = errno;
             temp_.clear();
             return std::strerror(e);
@@ -220,6 +260,8 @@ std::string atomic_file::link_into_place() {
     if (closed != 0) return std::strerror(errno);
     if (sys.rename(temp_.c_str(), target_.c_str()) != 0) return std::strerror(errno);
     temp_.clear();
+    unlist_hidden(hidden_slot_);
+    hidden_slot_ = -1;
     return {};
 }
 
@@ -236,6 +278,8 @@ void atomic_file::abandon() {
     if (!temp_.empty()) {
         sys.unlink(temp_.c_str());
         temp_.clear();
+        unlist_hidden(hidden_slot_);
+        hidden_slot_ = -1;
     }
 }
 

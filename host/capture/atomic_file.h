@@ -14,7 +14,8 @@
 // - a directory or anything else that is not a regular file is refused.
 // Replacing an existing file needs a name for an instant (linked, closed, renamed over
 // the target), so a SIGKILL in exactly those microseconds could leave a hidden file; a new
-// file is linked straight to its name. Data is not synced unless asked for: this guards
+// file is linked straight to its name. Any other signal that ends the process removes the
+// hidden names first (remove_hidden_files). Data is not synced unless asked for: this guards
 // against the process, not against power loss.
 #pragma once
 
@@ -67,14 +68,19 @@ private:
     write_result failed(const std::string& why) const;
     std::string link_into_place();
 
-    std::string path_;    // as given, for messages
-    std::string target_;  // where it goes: `path_` with symbolic links followed
-    std::string temp_;    // the stand-in's name, when there is one
+    std::string path_;      // as given, for messages
+    std::string target_;    // where it goes: `path_` with symbolic links followed
+    std::string temp_;      // the stand-in's name, when there is one
+    int hidden_slot_ = -1;  // where remove_hidden_files() finds it
     int fd_ = -1;
     std::FILE* stream_ = nullptr;
     bool replaces_ = false;  // a file is at the target already
     int write_errno_ = 0;
 };
+
+// Removes every hidden stand-in file that exists now, for a process that must end at
+// once. Safe in a signal handler.
+void remove_hidden_files();
 
 // Makes an atomic_file at `path`, lets `write` fill it through the stream and commits it.
 // `write` returns "" or what went wrong.

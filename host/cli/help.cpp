@@ -53,10 +53,10 @@ An existing file is replaced and keeps its permissions; a symbolic link is
 followed; a hard link is replaced by the new file.
 
 Ending a run: closing the window, Esc on the page, --until, SIGINT (Ctrl+C),
-SIGTERM or SIGHUP stop the run where it is; what it showed until then is
-written (a recording closed whole), and a screenshot of a later moment is not
-made: one line names every output that was not made. A second signal ends at
-once, leaving the unfinished outputs out.
+SIGTERM, SIGHUP or another stop signal (see the manual) stop the run where it
+is; what it showed until then is written (a recording closed whole), and a
+screenshot of a later moment is not made: one line names every output that was
+not made. A second signal ends at once, leaving the unfinished outputs out.
 
 Exit status, in a window and headless alike: 0 after a run that made every
 output asked for (also one ended at --until, by itself, or by closing the

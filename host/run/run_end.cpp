@@ -14,28 +14,9 @@ namespace host {
 
 namespace {
 
-std::atomic<int> first_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "read and written in a signal handler");
-
-extern "C" void on_stop_signal(int signal) {
-    int none = 0;
-    if (!first_signal.compare_exchange_strong(none, signal)) {
-        // Asked twice: the user will not wait for the files to be finished.
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-    }
-}
-
-const char* signal_name(int signal) {
-    switch (signal) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-    }
-    return "a signal";
+std::string signal_name(int signal) {
+    const char* abbrev = sigabbrev_np(signal);
+    return abbrev ? std::string("SIG") + abbrev : "a signal";
 }
 
 std::string seconds(emu::picoseconds t) {
@@ -54,7 +35,7 @@ std::string why(run_end how, int signal, emu::picoseconds end) {
         case run_end::window_closed:
             return "the window was closed" + at;
         case run_end::signal:
-            return std::string("stopped by ") + signal_name(signal) + at;
+            return "stopped by " + signal_name(signal) + at;
         case run_end::output_failed:
             return "stopped" + at + " by the error above";
         case run_end::display_lost:
@@ -64,21 +45,6 @@ std::string why(run_end how, int signal, emu::picoseconds end) {
 }
 
 }  // namespace
-
-void catch_stop_signals() {
-    struct sigaction act {};
-    act.sa_handler = on_stop_signal;
-    sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESTART;  // a write or a wait in progress goes on
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // One ignored when we started stays ignored (nohup, a background job of a script).
-        struct sigaction was {};
-        if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
-        sigaction(signal, &act, nullptr);
-    }
-}
-
-int stop_signal() { return first_signal; }
 
 run_report report_run(const capture::outcome& out, run_end how, emu::picoseconds end,
                       int program_status) {
@@ -108,17 +74,6 @@ void end_on_lost_display(capture& out, emu::picoseconds end) {
     flush_stdout();
     std::fflush(stderr);
     ::_exit(r.status);
-}
-
-void end_by_signal(int signal) {
-    std::fflush(stderr);
-    std::signal(signal, SIG_DFL);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, signal);
-    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    std::raise(signal);
-    ::_exit(128 + signal);  // not reached
 }
 
 }  // namespace host

@@ -1,10 +1,11 @@
 // How a run ended, and what its user is told.
 //
 // A run ends when the program returns (after the page has stayed up for as long as a
-// screenshot asks), at --until, when its window is closed, on SIGINT, SIGTERM or SIGHUP,
-// when an output fails, or when the display server goes away. Whichever it was, what the
-// run showed up to that moment is written (a recording closed whole) and nothing later:
-// a screenshot asked for a later moment is not made. Then:
+// screenshot asks), at --until, when its window is closed, on a stop signal (SIGINT,
+// SIGTERM, SIGHUP and the others catch_stop_signals names), when an output fails, or when
+// the display server goes away. Whichever it was, what the run showed up to that moment
+// is written (a recording closed whole) and nothing later: a screenshot asked for a later
+// moment is not made. Then:
 //   - each output that failed: a line naming its path and the system's reason;
 //   - outputs not made: one line naming every one, and why the run ended;
 //   - the exit status: 128 + the signal's number after a signal (the process ends by the
@@ -29,12 +30,20 @@ enum class run_end {
     display_lost,
 };
 
-// SIGINT, SIGTERM and SIGHUP from now on ask the run to stop at its next frame; a second
-// one ends the process at once (outputs have no name until they are complete, so none is
-// left half-written). A signal that was ignored when the process started stays ignored.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, and SIGPIPE or SIGXFSZ
+// sent by another process, from now on ask the run to stop at its next frame; a second
+// one ends the process at once (outputs have no name until they are complete, and hidden
+// stand-ins are removed, so none is left half-written). SIGPIPE and SIGXFSZ raised by a
+// write of our own make that write fail instead (EPIPE, EFBIG: "File too large"). Every
+// other signal that ends the process removes the hidden stand-ins first. A signal that
+// was ignored when the process started stays ignored. Called again, does nothing.
 void catch_stop_signals();
 // The first stop signal that came, or 0.
 int stop_signal();
+// Waits for the first stop signal and returns it, or 0 when woken without one.
+int await_stop_signal();
+// Wakes every await_stop_signal().
+void wake_stop_signal_waiters();
 
 // The lines for a run that ended `how` at virtual time `end`, with `out` finished, and the
 // exit status, given the program's own.

@@ -8,6 +8,10 @@
 #     each case: the status is 128 + the signal's number, stderr is the one line naming
 #     what was not made (or nothing), the files made are whole, later ones are not there,
 #     and nothing else is left in the directory.
+#   ending_test.sh BBS_INTRO SIGNAL      QUIT, USR1, USR2, ALRM, PIPE or XFSZ, sent by
+#     another process, stop a run as those do: the headless screenshots and recording
+#   ending_test.sh BBS_INTRO fsize       past the file-size limit (ulimit -f) a recording
+#     fails as on a full disk: "File too large", status 1, the older file kept, nothing else
 #   ending_test.sh BBS_INTRO kill        SIGKILL during --record leaves no file at all
 #   ending_test.sh BBS_INTRO display     the X server killed mid-run (with and without
 #     --vsync): one line, status 1, a whole recording, no memory error under ASan
@@ -35,7 +39,8 @@ start() {  # dir args...
   local dir=$1
   shift
   rm -f "$work/pid" "$work/how"
-  (cd "$dir" && exec python3 "$here/../support/ended_how.py" "$work/pid" "$work/how" \
+  (cd "$dir" && ulimit -f "${file_limit_blocks:-unlimited}" &&
+    exec python3 "$here/../support/ended_how.py" "$work/pid" "$work/how" \
     env --default-signal=INT,TERM,HUP "$exe" --console screen --no-page-echo \
     "$@" >"$work/out" 2>"$work/err") &
   waiter=$!
@@ -122,6 +127,8 @@ signal_table() {
   whole "$d/run.gif" || fail "$case_name: run.gif"
   only "$d" run.gif
 
+  [ "${2:-}" = headless ] && return
+
   case_name="$sig frames"
   d="$work/frames" && mkdir -p "$d"
   start "$d" --headless --keys "" --until 86000s --frames out
@@ -157,6 +164,20 @@ signal_table() {
 
 case "$what" in
 TERM | INT | HUP) signal_table "$what" ;;
+QUIT | USR1 | USR2 | ALRM | PIPE | XFSZ) signal_table "$what" headless ;;
+fsize)
+  for name in run.gif run.mp4; do
+    case_name="file-size limit $name"
+    d="$work/fsize-$name" && mkdir -p "$d"
+    echo "an older recording" >"$d/$name"
+    file_limit_blocks=100 start "$d" --headless --keys "" --until 30s --record "$name"
+    finish
+    expect_status 1
+    expect_err "bbs-intro: cannot write $name: File too large"
+    [ "$(cat "$d/$name")" = "an older recording" ] || fail "$case_name: the older file was not kept"
+    only "$d" "$name"
+  done
+  ;;
 kill)
   case_name="SIGKILL during --record"
   d="$work/rec" && mkdir -p "$d" "$work/marks"
@@ -185,7 +206,7 @@ display)
   done
   ;;
 *)
-  echo "usage: ending_test.sh BBS_INTRO TERM|INT|HUP|kill|display" >&2
+  echo "usage: ending_test.sh BBS_INTRO TERM|INT|HUP|QUIT|USR1|USR2|ALRM|PIPE|XFSZ|fsize|kill|display" >&2
   exit 2
   ;;
 esac
