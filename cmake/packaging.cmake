@@ -1,10 +1,13 @@
 # `cmake --install` puts the executable in games/, the window and video modules in
-# lib/bbs-intro/, the manual (gzip -9n) in share/man/man6/, the console font in share/bbs-intro/ (where the
-# program looks first, from its own place) and the copyright file, with the font's
-# licence, in share/doc/bbs-intro/. `cpack -G DEB` makes a Debian package of that, stripped,
-# with its library dependencies worked out by dpkg-shlibdeps; it asks no question when
-# installed: the font is inside, console-data is only suggested. tools/check-package builds
-# it and runs lintian on it.
+# lib/games/bbs-intro/, the manual (gzip -9n) in share/man/man6/, the console font in
+# share/bbs-intro/ (where the program looks first, from its own place), the copyright file,
+# with the font's licence, in share/doc/bbs-intro/, and the desktop entry, its icons and the
+# AppStream metadata where desktops look for them. `cpack -G DEB` makes two Debian packages
+# of that, stripped, with their library dependencies worked out by dpkg-shlibdeps:
+# bbs-intro, everything but the video module, and bbs-intro-video, the module and FFmpeg's
+# libraries, which bbs-intro recommends; neither asks a question when installed (the font
+# is inside, console-data is only suggested). tools/check-package builds them and runs
+# lintian and appstreamcli on them.
 include(GNUInstallDirs)
 
 foreach(file ${BBS_FONT_FILE} ${BBS_FONT_LICENCE})
@@ -32,7 +35,31 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/docs/bbs-intro.6 ${package_dir}/changelog
   COMMENT "Compressing the manual and the changelog"
   VERBATIM)
-add_custom_target(package_files ALL DEPENDS ${package_dir}/bbs-intro.6.gz ${package_dir}/changelog.gz)
+
+# The icons: a frame of the scene as the program's own headless screenshot, scaled sharply
+# to a 4:3 size whose centred square (the logo, its reflection and the ball) is the icon.
+set(icon_files)
+foreach(icon 48:76x57 256:400x300)
+  string(REPLACE ":" ";" icon ${icon})
+  list(GET icon 0 side)
+  list(GET icon 1 shot_size)
+  set(shot ${package_dir}/scene-${shot_size}.png)
+  set(icon_file ${package_dir}/icons/${side}x${side}/apps/bbs-intro.png)
+  add_custom_command(
+    OUTPUT ${icon_file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${package_dir}/icons/${side}x${side}/apps
+    COMMAND ${CMAKE_COMMAND} -E env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp
+            $<TARGET_FILE:bbs-intro> --headless --keys= --shape ${shot_size} --screenshot 3s=${shot}
+    COMMAND square_icon ${shot} ${side} ${icon_file}
+    DEPENDS bbs-intro square_icon
+    COMMENT "Making the ${side} px icon from a frame of the scene"
+    VERBATIM)
+  list(APPEND icon_files ${icon_file})
+  install(FILES ${icon_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${side}x${side}/apps)
+endforeach()
+
+add_custom_target(package_files ALL DEPENDS ${package_dir}/bbs-intro.6.gz ${package_dir}/changelog.gz
+                  ${icon_files})
 
 # The copyright file: the program's licence, then the font's, as console-data states it.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE program_licence)
@@ -48,23 +75,51 @@ install(FILES ${BBS_FONT_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/bbs-intro
         RENAME default8x16.psf.gz)
 install(FILES ${package_dir}/copyright ${package_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bbs-intro)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/bbs-intro.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/org.example.bbs_intro.metainfo.xml.in
+               ${package_dir}/org.example.bbs_intro.metainfo.xml @ONLY)
+install(FILES ${package_dir}/org.example.bbs_intro.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The video package's own copyright file (the module is all the program's) and changelog.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright-video.in ${package_dir}/copyright-video @ONLY)
+install(FILES ${package_dir}/copyright-video DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bbs-intro-video
+        RENAME copyright COMPONENT video)
+install(FILES ${package_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bbs-intro-video
+        COMPONENT video)
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL main video)
 set(CPACK_PACKAGE_NAME bbs-intro)
 set(CPACK_PACKAGE_VENDOR "The bbs-intro developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "VGA bulletin-board intro on a small emulated PC")
-set(CPACK_PACKAGE_DESCRIPTION
-    "An animated advertisement for a dial-up bulletin board, as it ran from a DOS
+# Each package's description begins with its own summary line. CPack would put one summary
+# line before both unless that line is its own default, which it then leaves out.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
+set(CPACK_COMPONENT_MAIN_DESCRIPTION
+    "VGA bulletin-board intro on a small emulated PC
+An animated advertisement for a dial-up bulletin board, as it ran from a DOS
 prompt on a VGA PC: a gold logo fades in over a starfield with a bouncing ball
 and its reflection, flashes to white on any key, and leaves the board's text
 page with a magenta copper bar sweeping under it until Esc. It runs in a window
 paced like a 70 Hz VGA monitor, or headless in virtual time, writing
-screenshots, frames, GIF and video recordings.")
+screenshots, frames and GIF recordings (videos with bbs-intro-video).")
+set(CPACK_COMPONENT_VIDEO_DESCRIPTION
+    "video recording for the VGA bulletin-board intro
+The module that lets bbs-intro record its runs as MP4 (H.264), WebM (VP9)
+and lossless MKV (FFV1) videos, through FFmpeg's libraries. Without it,
+bbs-intro does everything else, GIF recordings included.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS console-data)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+
+set(CPACK_DEBIAN_MAIN_PACKAGE_NAME bbs-intro)
+set(CPACK_DEBIAN_MAIN_PACKAGE_RECOMMENDS bbs-intro-video)
+set(CPACK_DEBIAN_MAIN_PACKAGE_SUGGESTS console-data)
+
+set(CPACK_DEBIAN_VIDEO_PACKAGE_NAME bbs-intro-video)
+set(CPACK_DEBIAN_VIDEO_PACKAGE_DEPENDS "bbs-intro (= ${PROJECT_VERSION})")
 include(CPack)

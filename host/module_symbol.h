@@ -1,5 +1,5 @@
 // Finds a symbol in one of the program's modules (bbs-intro-window.so, bbs-intro-video.so):
-// beside the executable in a build, or in ../lib/bbs-intro/ when installed. A module that
+// beside the executable in a build, or in ../lib/games/bbs-intro/ when installed. A module that
 // loads stays loaded until the process ends, so that its code can be called at any time.
 #pragma once
 
@@ -17,7 +17,7 @@ inline void* module_symbol(const char* module_name, const char* symbol, std::str
     const std::filesystem::path exe_dir =
         std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
     for (const std::filesystem::path& candidate :
-         {exe_dir / module_name, exe_dir / ".." / "lib" / "bbs-intro" / module_name}) {
+         {exe_dir / module_name, exe_dir / ".." / "lib" / "games" / "bbs-intro" / module_name}) {
         if (!std::filesystem::exists(candidate, ec)) continue;
         void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) {
@@ -28,7 +28,7 @@ inline void* module_symbol(const char* module_name, const char* symbol, std::str
         if (found == nullptr) why = dlerror();
         return found;
     }
-    why = "not found beside the executable or in ../lib/bbs-intro";
+    why = "not found beside the executable or in ../lib/games/bbs-intro";
     return nullptr;
 }
 

@@ -22,8 +22,11 @@ factory find_factory(std::string& why) {
         found = reinterpret_cast<factory>(
             module_symbol(module_name, "bbs_intro_new_video_writer", failure));
     });
-    if (found == nullptr)
+    if (found == nullptr) {
         why = std::string("cannot load the video module ") + module_name + " (" + failure + ")";
+        // Installed from the Debian packages, the module is a package of its own.
+        if (failure.starts_with("not found")) why += "; the bbs-intro-video package has it";
+    }
     return found;
 }
 

@@ -39,7 +39,7 @@ public:
     virtual const std::string& error() const = 0;
 };
 
-// Loads the video module beside the executable, or in ../lib/bbs-intro/ when installed
+// Loads the video module beside the executable, or in ../lib/games/bbs-intro/ when installed
 // (once; it stays loaded), and makes a video writer through it. Null when the module
 // cannot be loaded, with `why` saying so in one line that names the module.
 std::unique_ptr<video_recorder> load_video_writer(std::string& why);

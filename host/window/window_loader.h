@@ -1,5 +1,5 @@
 // Finds and loads the window module (bbs-intro-window.so) beside the executable, or in
-// ../lib/bbs-intro/ when installed, and runs the intro in a window through it.
+// ../lib/games/bbs-intro/ when installed, and runs the intro in a window through it.
 #pragma once
 
 #include "host/capture/capture.h"

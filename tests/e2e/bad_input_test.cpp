@@ -96,7 +96,7 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
 }
 
 // The video writer is a module of its own: a copy of the executable with no module beside
-// it (nor in ../lib/bbs-intro), or with one that is not a library, says so when a video is
+// it (nor in ../lib/games/bbs-intro), or with one that is not a library, says so when a video is
 // asked for, before the run starts, and still records a GIF.
 TEST(bad_input, a_video_module_that_cannot_be_loaded_is_named_with_the_reason) {
     const fs::path dir =
@@ -109,7 +109,10 @@ TEST(bad_input, a_video_module_that_cannot_be_loaded_is_named_with_the_reason) {
         const char* module;  // what lies where the module should be (null: nothing)
         const char* reason;
     };
-    const module_case cases[] = {{nullptr, "not found"}, {"not a library", "bbs-intro-video.so:"}};
+    const module_case cases[] = {{nullptr,
+                                  "not found beside the executable or in "
+                                  "../lib/games/bbs-intro); the bbs-intro-video package"},
+                                 {"not a library", "bbs-intro-video.so:"}};
     for (const auto& c : cases) {
         if (c.module) std::ofstream(dir / "bin" / "bbs-intro-video.so") << c.module;
         for (const char* kind : {"a.mp4", "a.webm", "a.mkv"}) {
