@@ -1,10 +1,12 @@
 #include "host/capture/capture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <numeric>
 #include <system_error>
 
+#include "host/capture/ansi_art.h"
 #include "host/capture/gif_writer.h"
 #include "host/capture/png_writer.h"
 #include "host/capture/video_recorder.h"
@@ -18,10 +20,25 @@ namespace host {
 // What one frame owes: the screenshots it is, its frame file, its place in the recording.
 struct capture::job {
     std::shared_ptr<const emu::frame> frame;
-    std::vector<std::string> screenshots;
+    std::vector<pending> screenshots;
     bool frame_file = false;
     bool record = false;
 };
+
+namespace {
+
+bool is_ansi_art(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".ans";
+}
+
+}  // namespace
+
+std::string capture::described(const pending& shot) {
+    return "--screenshot " + to_string(shot.when) + "=" + shot.path;
+}
 
 capture::capture(const options& o, const monitor::font* glyphs)
     : frames_dir_(o.frames_dir),
@@ -95,9 +112,9 @@ void capture::on_frame(const emu::frame& f) {
         const emu::picoseconds* at = it->when.time();
         const std::int64_t* number = it->when.frame();
         if (at && *at < f.retrace_ps) {
-            before.screenshots.push_back(it->path);
+            before.screenshots.push_back(*it);
         } else if (number && std::uint64_t(*number) == f.number) {
-            now.screenshots.push_back(it->path);
+            now.screenshots.push_back(*it);
         } else {
             ++it;
             continue;
@@ -146,14 +163,26 @@ void capture::fail(const std::string& error) {
     failed_ = true;
 }
 
-void capture::write_screenshot(const emu::frame& f, const std::string& path) {
-    const write_result r = write_still(still(f), path);
+void capture::write_screenshot(const emu::frame& f, const pending& shot) {
+    if (!is_ansi_art(shot.path)) {
+        const write_result r = write_still(still(f), shot.path);
+        if (!r) fail(r.error);
+        return;
+    }
+    const std::optional<text_screen> text = text_screen_of(f);
+    if (!text) {
+        std::lock_guard<std::mutex> hold(errors_lock_);
+        not_made_.push_back(described(shot) + " (graphics on the screen then, no text)");
+        return;
+    }
+    // With blinking off, the attribute's top bit brightens the background: iCE colours.
+    const write_result r = write_ansi_art(*text, !f.text.blink_enabled, shot.path);
     if (!r) fail(r.error);
 }
 
 void capture::write(const job& j) {
     const emu::frame& f = *j.frame;
-    for (const std::string& path : j.screenshots) write_screenshot(f, path);
+    for (const pending& shot : j.screenshots) write_screenshot(f, shot);
     if (j.frame_file && !frames_failed_) {
         const write_result r = write_still(still(f), frame_file(frames_dir_, f.number));
         if (!r) {
@@ -189,9 +218,9 @@ capture::outcome capture::finish(emu::picoseconds end) {
         const emu::picoseconds* at = s.when.time();
         const bool due = at && *at <= end;
         if (due && last_)
-            write_screenshot(*last_, s.path);
+            write_screenshot(*last_, s);
         else
-            out.not_made.push_back("--screenshot " + to_string(s.when) + "=" + s.path);
+            out.not_made.push_back(described(s));
     }
     screenshots_.clear();
     last_.reset();
@@ -213,6 +242,7 @@ capture::outcome capture::finish(emu::picoseconds end) {
         if (const std::string e = video_->finish(stop); !e.empty()) fail(e);
     std::lock_guard<std::mutex> errors(errors_lock_);
     out.errors = errors_;
+    out.not_made.insert(out.not_made.begin(), not_made_.begin(), not_made_.end());
     return out;
 }
 

@@ -72,7 +72,8 @@ private:
     struct job;
     void write(const job& j);  // on the writer thread
     void fail(const std::string& error);
-    void write_screenshot(const emu::frame& f, const std::string& path);
+    struct pending;
+    void write_screenshot(const emu::frame& f, const pending& shot);
     const monitor::image& pixels(const emu::frame& f);
     const monitor::image& still(const emu::frame& f);  // at the stills' shape
     // At the recording's shape: nearest for a palette (GIF), sharp for true colour (video).
@@ -80,8 +81,9 @@ private:
 
     struct pending {
         time_spec when;
-        std::string path;
+        std::string path;  // a PNG, or ANSI art of the text screen (.ans)
     };
+    static std::string described(const pending& shot);  // as the command line asked for it
     std::vector<pending> screenshots_;
     std::string frames_dir_;
     std::string record_path_;
@@ -110,6 +112,7 @@ private:
 
     std::mutex errors_lock_;
     std::vector<std::string> errors_;
+    std::vector<std::string> not_made_;  // on the writer thread: ANSI art of a graphics frame
     std::atomic<bool> failed_{false};
 
     std::unique_ptr<write_queue> queue_;  // last: its thread ends before the rest goes

@@ -46,7 +46,8 @@ std::string set_screenshot(options& o, std::string_view v) {
     if (eq == std::string_view::npos) return in_quotes(v) + " is not WHEN=FILE.png";
     const std::string_view path = v.substr(eq + 1);
     if (path.empty()) return in_quotes(v) + " has no file after \"=\"";
-    if (!ends_with_nocase(path, ".png")) return in_quotes(path) + " does not end in .png";
+    if (!ends_with_nocase(path, ".png") && !ends_with_nocase(path, ".ans"))
+        return in_quotes(path) + " does not end in .png or .ans";
     auto when = parse_time_spec(v.substr(0, eq));
     if (!when) return when.error;
     o.screenshots.push_back({when.value, std::string(path)});
@@ -176,10 +177,14 @@ constexpr option_spec table[] = {
      "BINDIR is the directory bbs-intro is in);\n"
      "only a regular file is read: a FIFO or a device,\n"
      "which might never end, is refused"},
-    {"--screenshot", "WHEN=FILE.png", "", takes::value, each_counts, set_screenshot,
+    {"--screenshot", "WHEN=FILE", "", takes::value, each_counts, set_screenshot,
      "\nOutput (in a window as well as headless):\n",
-     "the frame on the screen at WHEN as a PNG (see\n"
-     "--shape); may be given many times"},
+     "the frame on the screen at WHEN as FILE: a PNG\n"
+     "(see --shape), or for a FILE.ans the text screen\n"
+     "as ANSI art (code page 437, colour codes and a\n"
+     "SAUCE record, as boards showed screens; not made\n"
+     "when graphics are on the screen then); may be\n"
+     "given many times"},
     {"--frames", "DIR", "", takes::value, last_wins, set_frames, "",
      "every displayed frame as DIR/frame-000000.png,\n"
      "DIR/frame-000001.png, ... (DIR is made if missing)"},

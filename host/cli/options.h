@@ -60,7 +60,7 @@ parsed<picture_size> parse_picture_size(std::string_view text);
 
 struct screenshot_request {
     time_spec when;
-    std::string path;  // ends in .png
+    std::string path;  // ends in .png, or .ans for the text screen as ANSI art
 };
 
 struct options {

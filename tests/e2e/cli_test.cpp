@@ -300,6 +300,25 @@ TEST(cli, the_command_line_helps_and_warns_in_one_line) {
     EXPECT_EQ(typo.err, "bbs-intro: unknown option \"--headles\": did you mean --headless?\n");
 }
 
+// The text screen as ANSI art: the same bytes each run; a moment in graphics is not made.
+TEST(cli, the_text_screen_as_ansi_art) {
+    const fs::path d = scratch("ansi");
+    const std::string page = (d / "page.ans").string(), again = (d / "again.ANS").string(),
+                      scene = (d / "scene.ans").string();
+    const result r = run("--headless --screenshot 12s=" + page + " --screenshot 2s=" + scene,
+                         /*with_stderr=*/true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not made: --screenshot 2s=" + scene + " (graphics on the screen"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(scene));
+    ASSERT_EQ(run("--headless --screenshot 12s=" + again).status, 0);
+    EXPECT_GT(slurp(page).size(), 1000u);
+    EXPECT_EQ(slurp(page), slurp(again));
+    fs::remove_all(d);
+}
+
 TEST(cli, until_stops_a_run_that_would_go_on) {
     const result r = run("--headless --console screen --keys \"\" --until 2s");
     EXPECT_EQ(r.status, 0);
