@@ -3,7 +3,7 @@
 
     bench/web.py [--page-dir build-web/page] [--seconds 10] [--runs 5]
 
-- sizes: the .wasm, the .js, the .html and the font, raw and gzip -9 (what a server that
+- sizes: the .wasm, the .js, the .html, the icon and the font, raw and gzip -9 (what a server that
   compresses sends), and the single-file page. Target: gzip total under 100 KB.
 - first frame: from navigation (performance.timeOrigin) to the first frame the program
   hands to the canvas, over HTTP from 127.0.0.1 with the browser's cache off; median and
@@ -93,7 +93,7 @@ def serve(folder):
 def sizes(page_dir, single):
     print("sizes (bytes)          raw     gzip -9")
     total_raw = total_gz = 0
-    for name in ("bbs-intro.wasm", "bbs-intro.js", "index.html", "default8x16.psf.gz"):
+    for name in ("bbs-intro.wasm", "bbs-intro.js", "index.html", "favicon.png", "default8x16.psf.gz"):
         data = open(os.path.join(page_dir, name), "rb").read()
         gz = len(gzip.compress(data, 9)) if not name.endswith(".gz") else len(data)
         total_raw += len(data)
