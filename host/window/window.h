@@ -68,6 +68,21 @@ struct window_size {
 };
 window_size starting_size(int scale, int usable_w, int usable_h);
 
+// The frame a window manager draws around a window (its title bar and borders), in pixels.
+struct frame_extents {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// Where a window opens so that it and its frame lie inside the usable area: the size
+// starting_size gives for the usable area less the frame, centred in it, frame included.
+// x and y are where the window's own area (inside the frame) begins; an unknown area (0 x 0) places
+// it at the origin.
+struct window_place {
+    window_size size;
+    int x = 0, y = 0;
+};
+window_place place_window(int scale, const rect& usable, const frame_extents& frame);
+
 // Where a frame_w x frame_h frame goes in a window of the given size: the largest 4:3 box
 // that fits, centred. With `integer_scale`, a box of whole multiples of the frame on both
 // axes (integer_factors), unless not even one frame fits.

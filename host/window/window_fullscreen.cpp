@@ -49,11 +49,22 @@ bool root_lists(Display* d, const char* property, Atom wanted) {
     return found;
 }
 
-// Whether a window manager that does fullscreen is running (EWMH: the root window names a
-// window of the manager's that names itself the same way, which a manager that has gone
-// leaves behind no longer, and _NET_WM_STATE_FULLSCREEN is among what it supports). Other
-// systems than X11 always have one.
+// Whether the window manager that is running does fullscreen: _NET_WM_STATE_FULLSCREEN is
+// among what it supports.
 bool manager_does_fullscreen(SDL_Window* win) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* d = info.info.x11.display;
+    const Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", True);
+    return fullscreen != None && root_lists(d, "_NET_SUPPORTED", fullscreen);
+}
+
+}  // namespace
+
+// EWMH: the root window names a window of the manager's that names itself the same way,
+// which a manager that has gone leaves behind no longer.
+bool window::state::window_manager_running() const {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return true;
@@ -68,16 +79,13 @@ bool manager_does_fullscreen(SDL_Window* win) {
     const bool named = check_window(d, manager, check) == manager;
     XSync(d, False);
     XSetErrorHandler(previous);
-    const Atom fullscreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", True);
-    return named && fullscreen != None && root_lists(d, "_NET_SUPPORTED", fullscreen);
+    return named;
 }
-
-}  // namespace
 
 void window::state::set_fullscreen(bool on) {
     if (on == is_fullscreen()) return;
     if (!checked_manager) {
-        manager_fullscreen = manager_does_fullscreen(win);
+        manager_fullscreen = window_manager_running() && manager_does_fullscreen(win);
         checked_manager = true;
     }
     if (manager_fullscreen) {

@@ -13,7 +13,6 @@ namespace host {
 namespace {
 
 constexpr int base_w = 640, base_h = 480;  // the 4:3 picture of one VGA frame
-constexpr int step_w = base_w / 8, step_h = base_h / 8;
 
 // A render node (or the NVIDIA driver's device) means a GPU that SDL's renderer can use;
 // without one, OpenGL is Mesa's software rasterizer.
@@ -100,33 +99,7 @@ bool start_video(std::string& error) {
     return true;
 }
 
-// The size the window opens at, and what to say when --scale is too large.
-window_size opening_size(int scale, std::string& note) {
-    SDL_Rect usable{};
-    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
-    const window_size size = starting_size(scale, known ? usable.w : 0, known ? usable.h : 0);
-    if (size.reduced)
-        note = "--scale " + std::to_string(scale) + " (" + std::to_string(scale * base_w) + " x " +
-               std::to_string(scale * base_h) + ") does not fit the screen (" +
-               std::to_string(usable.w) + " x " + std::to_string(usable.h) +
-               " usable); the window opens at " + std::to_string(size.w) + " x " +
-               std::to_string(size.h);
-    return size;
-}
-
 }  // namespace
-
-window_size starting_size(int scale, int usable_w, int usable_h) {
-    if (usable_w <= 0 || usable_h <= 0) {
-        const int k = std::max(scale, 1);
-        return {k * base_w, k * base_h, false};
-    }
-    if (scale > 0 && scale * base_w <= usable_w && scale * base_h <= usable_h)
-        return {scale * base_w, scale * base_h, false};
-    // Steps of an eighth of 640 x 480 keep the size 4:3 in whole pixels.
-    const int k = std::max(1, std::min(usable_w / step_w, usable_h / step_h));
-    return {k * step_w, k * step_h, scale > 0};
-}
 
 window::window(std::unique_ptr<state> s) : s_(std::move(s)) {}
 window::~window() = default;
@@ -138,13 +111,15 @@ std::unique_ptr<window> window::open(const window_options& options, std::string&
     auto s = std::make_unique<state>();  // from here on, it closes video again on failure
     s->options = options;
 
-    const window_size size = opening_size(options.scale, s->note);
+    // A first guess, without the frame that the window manager will put around it.
+    const window_size size = s->first_size();
     s->win = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               size.w, size.h, SDL_WINDOW_RESIZABLE);
     if (!s->win) {
         error = SDL_GetError();
         return nullptr;
     }
+    s->fit_to_desktop();
     SDL_SetWindowMinimumSize(s->win, base_w / 4, base_h / 4);
     // Keys are read as scancodes; without text input SDL's event pump skips the input
     // method's work.

@@ -29,6 +29,12 @@ struct window::state {
     bool checked_manager = false, manager_fullscreen = true, covering = false;
     rect windowed;
     std::string note;  // said once when the window opens
+    // Its size and place on the desktop (window_fit.cpp).
+    bool usable_area(rect& area) const;
+    window_size first_size() const;
+    frame_extents frame() const;
+    void fit_to_desktop();
+    bool window_manager_running() const;  // on X11 (EWMH); other systems always have one
 
     // The frame last presented: the caller's, which stays as it is until the next present.
     const monitor::packed_image* shown = nullptr;

@@ -16,6 +16,10 @@
 #   fullscreen_wm  the same under a window manager (openbox)
 #   size     on a 1366x768 screen the window opens at 960x720, the largest 4:3 that fits,
 #            and --scale 2 (1280x960) opens there too, saying so in one line
+#   size_wm  on a 1920x1080 screen under a window manager (openbox), the window and its
+#            frame (title bar, borders) are wholly on the screen: the largest 4:3 that fits
+#            with the frame, by default and for a --scale 3 that does not fit, which says so
+#            in one line
 #   f12      F12 saves one screenshot in --screenshot-dir (made for it) at --shape and
 #            names it in one line on stderr; the PC never sees the key
 set -euo pipefail
@@ -66,6 +70,13 @@ for w in windows(root):
         w.send_event(ev)
 d.flush()
 PY
+}
+
+start_openbox() {
+  openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+  sleep 1  # it names itself before it is ready to manage windows
 }
 
 wait_window() {
@@ -167,12 +178,7 @@ sigint)
   ;;
 fullscreen | fullscreen_wm)
   start_xvfb "$work" 1280x800x24
-  if [ "$case_name" = fullscreen_wm ]; then
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
-    sleep 1  # it names itself before it is ready to manage windows
-  fi
+  if [ "$case_name" = fullscreen_wm ]; then start_openbox; fi
   "$exe" --fullscreen --keys space@0.3s --no-page-echo >/dev/null 2>"$work/err" &
   pid=$!
   wait_window
@@ -207,7 +213,11 @@ PY
   xdotool key F11
   sleep 1
   size=$(xdotool search --name JOVRE getwindowgeometry | awk '/Geometry/ {print $2}')
-  [ "$size" = "1040x780" ] || fail "F11 left fullscreen at $size, not the window's 1040x780"
+  # The window's own size: 1040x780 fills the height; with openbox's title bar and
+  # borders it would not fit, and 960x720 does.
+  own=1040x780
+  [ "$case_name" = fullscreen_wm ] && own=960x720
+  [ "$size" = "$own" ] || fail "F11 left fullscreen at $size, not the window's $own"
   xdotool key F11
   sleep 1
   read -r x0 x1 y0 outside < <(box)
@@ -232,6 +242,53 @@ size)
     else
       [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q -- "--scale 2 (1280 x 960) does not fit" "$work/err" ||
         fail "--scale 2 said: $(cat "$work/err")"
+    fi
+  done
+  ;;
+size_wm)
+  start_xvfb "$work" 1920x1080x24
+  start_openbox
+  # The window's frame: the window the manager put it in, a child of the root.
+  frame_geometry() {
+    /usr/bin/python3 - <<'PY'
+from Xlib import display
+d = display.Display()
+root = d.screen().root
+def windows(w):
+    yield w
+    for c in w.query_tree().children:
+        yield from windows(c)
+for w in windows(root):
+    if 'JOVRE' in (w.get_wm_name() or ''):
+        inner = w.get_geometry()
+        top = w
+        while top.query_tree().parent != root:
+            top = top.query_tree().parent
+        g = top.get_geometry()
+        print(g.x, g.y, g.width + 2 * g.border_width, g.height + 2 * g.border_width, inner.width, inner.height)
+        break
+PY
+  }
+  for scale in "" 3; do
+    "$exe" ${scale:+--scale $scale} --no-page-echo >/dev/null 2>"$work/err" &
+    pid=$!
+    wait_window
+    sleep 0.5  # the manager has framed it
+    read -r fx fy fw fh w h < <(frame_geometry)
+    close_window
+    wait "$pid" || fail "exit status $?: $(cat "$work/err")"
+    [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + fw)) -le 1920 ] && [ $((fy + fh)) -le 1080 ] ||
+      fail "--scale '$scale': the frame ${fw}x$fh at $fx,$fy is not all on the 1920x1080 screen"
+    [ "$fh" -gt "$h" ] || fail "--scale '$scale': no frame around the window (${fw}x$fh around ${w}x$h)"
+    # The largest multiple of 80x60 that leaves room for the frame.
+    [ $((w * 3)) -eq $((h * 4)) ] && [ $((h % 60)) -eq 0 ] && [ $((fh + 60)) -gt 1080 ] ||
+      fail "--scale '$scale': a window of ${w}x$h in a ${fw}x$fh frame is not the largest 4:3 that fits"
+    if [ -z "$scale" ]; then
+      [ ! -s "$work/err" ] || fail "said: $(cat "$work/err")"
+    else
+      [ "$(wc -l <"$work/err")" -eq 1 ] &&
+        grep -q -- "--scale 3 (1920 x 1440) does not fit the screen (1920 x 1080 usable, less the window's frame); the window opens at ${w} x ${h}" "$work/err" ||
+        fail "--scale 3 said: $(cat "$work/err")"
     fi
   done
   ;;

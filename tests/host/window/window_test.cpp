@@ -85,6 +85,43 @@ TEST(starting_size, the_largest_4_to_3_that_fits_or_the_scale_asked_for) {
             << "scale " << c.scale << " on " << c.usable_w << "x" << c.usable_h;
 }
 
+// The window and the frame around it (openbox's: a 20 px title bar, 1 px sides, a 5 px
+// bottom edge) inside the usable area, centred.
+TEST(place_window, the_window_and_its_frame_fit_the_usable_area) {
+    constexpr host::frame_extents openbox{20, 1, 5, 1}, none{};
+    struct case_ {
+        int scale;
+        host::rect usable;
+        host::frame_extents frame;
+        host::window_place want;
+    };
+    const case_ cases[] = {
+        {0, {0, 0, 1920, 1080}, openbox, {{1360, 1020, false}, 280, 37}},
+        {3, {0, 0, 1920, 1080}, openbox, {{1360, 1020, true}, 280, 37}},  // too large: says so
+        {2, {0, 0, 1920, 1080}, openbox, {{1280, 960, false}, 320, 67}},
+        {0, {0, 0, 1920, 1080}, none, {{1440, 1080, false}, 240, 0}},
+        {0, {0, 0, 1366, 768}, none, {{960, 720, false}, 203, 24}},
+        {0, {0, 30, 1920, 1050}, openbox, {{1360, 1020, false}, 280, 52}},    // a panel on top
+        {0, {1920, 0, 1280, 1024}, openbox, {{1200, 900, false}, 1960, 69}},  // a second screen
+        {0, {0, 0, 100, 50}, openbox, {{80, 60, false}, 10, 20}},  // too small: the title shows
+        {0, {0, 0, 0, 0}, openbox, {{640, 480, false}, 0, 0}},     // a screen of unknown size
+    };
+    for (const case_& c : cases) {
+        const host::window_place got = host::place_window(c.scale, c.usable, c.frame);
+        SCOPED_TRACE("scale " + std::to_string(c.scale) + " in " + std::to_string(c.usable.w) +
+                     "x" + std::to_string(c.usable.h) + "+" + std::to_string(c.usable.x) + "+" +
+                     std::to_string(c.usable.y) + ", title " + std::to_string(c.frame.top));
+        EXPECT_EQ(got.size, c.want.size);
+        EXPECT_EQ(got.x, c.want.x);
+        EXPECT_EQ(got.y, c.want.y);
+        if (c.usable.w < 640) continue;
+        EXPECT_GE(got.x - c.frame.left, c.usable.x);
+        EXPECT_GE(got.y - c.frame.top, c.usable.y);
+        EXPECT_LE(got.x + got.size.w + c.frame.right, c.usable.x + c.usable.w);
+        EXPECT_LE(got.y + got.size.h + c.frame.bottom, c.usable.y + c.usable.h);
+    }
+}
+
 monitor::image picture(std::uint32_t w, std::uint32_t h,
                        std::uint32_t (*colour)(std::uint32_t, std::uint32_t)) {
     monitor::image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
