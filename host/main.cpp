@@ -1,5 +1,6 @@
-// bbs-intro: the intro on the emulated PC, in a window or headless.
+// bbs-intro: the intro on the emulated PC, in a window, in a terminal or headless.
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "host/run/run_end.h"
 #include "host/run/run_setup.h"
 #include "host/run/standard_output.h"
+#include "host/terminal/terminal_loader.h"
 #include "host/window/window_loader.h"
 #include "platform/emulated/machine.h"
 
@@ -47,10 +49,14 @@ int run(int argc, char** argv) {
         o.font_given ? o.font_path : host::default_font_path(host::program_dir());
     if (const std::string problem = host::refuse_outputs_over(o, font_path); !problem.empty())
         return fail(problem);
+    if (o.terminal && o.headless) return fail("--terminal and --headless exclude each other");
+    // Without a display, a run that is not headless plays in the terminal when it has one.
+    const bool no_display = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    const bool in_terminal = o.terminal || (!o.headless && no_display && host::plays_in_terminal());
 
     // Text frames need the console font whenever pixels are made.
-    const bool needs_pixels =
-        !o.headless || !o.screenshots.empty() || !o.frames_dir.empty() || !o.record_path.empty();
+    const bool needs_pixels = (!o.headless && !in_terminal) || !o.screenshots.empty() ||
+                              !o.frames_dir.empty() || !o.record_path.empty();
     std::optional<monitor::font> glyphs;
     if (needs_pixels || o.font_given) {
         monitor::font_load loaded = host::load_font(font_path);
@@ -60,9 +66,12 @@ int run(int argc, char** argv) {
 
     host::capture out(o, glyphs ? &*glyphs : nullptr);
     if (!out.error().empty()) return fail(out.error());
-    const int status =
-        o.headless ? host::run_headless(o, out) : host::run_windowed_module(o, *glyphs, out);
-    if (status == 2 && !o.headless) {  // no window: said so already, and nothing was run
+    static const monitor::font no_glyphs{};  // the terminal shows the page as text, not pixels
+    const int status = o.headless ? host::run_headless(o, out)
+                       : in_terminal
+                           ? host::run_terminal_module(o, glyphs ? *glyphs : no_glyphs, out)
+                           : host::run_windowed_module(o, *glyphs, out);
+    if (status == 2 && !o.headless) {  // no window or terminal: said so already, nothing was run
         out.abandon();
         return status;
     }

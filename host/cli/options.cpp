@@ -132,6 +132,70 @@ std::string set_flag(options& o, std::string_view) {
     return {};
 }
 
+std::string set_terminal_colors(options& o, std::string_view v) {
+    if (v == "16")
+        o.colors = terminal_colors::sixteen;
+    else if (v == "256")
+        o.colors = terminal_colors::two_five_six;
+    else if (v == "truecolor")
+        o.colors = terminal_colors::truecolor;
+    else
+        return in_quotes(v) + " is not 16, 256 or truecolor";
+    return {};
+}
+
+std::string set_terminal_graphics(options& o, std::string_view v) {
+    if (v == "auto")
+        o.graphics = terminal_graphics::automatic;
+    else if (v == "symbols")
+        o.graphics = terminal_graphics::symbols;
+    else if (v == "sixel")
+        o.graphics = terminal_graphics::sixel;
+    else if (v == "kitty")
+        o.graphics = terminal_graphics::kitty;
+    else
+        return in_quotes(v) + " is not auto, symbols, sixel or kitty";
+    return {};
+}
+
+std::string set_charset(options& o, std::string_view v) {
+    if (v == "utf8" || v == "utf-8")
+        o.charset = terminal_charset_choice::utf8;
+    else if (v == "cp437")
+        o.charset = terminal_charset_choice::cp437;
+    else
+        return in_quotes(v) + " is not utf8 or cp437";
+    return {};
+}
+
+// A whole number from `low` to `high`, or -1.
+long whole_number(std::string_view v, long low, long high) {
+    long n = 0;
+    if (v.empty()) return -1;
+    for (char c : v) {
+        if (c < '0' || c > '9' || n > high) return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n < low || n > high ? -1 : n;
+}
+
+std::string set_terminal_fps(options& o, std::string_view v) {
+    const long n = whole_number(v, 1, max_terminal_fps);
+    if (n < 0)
+        return in_quotes(v) + " is not a whole number from 1 to " +
+               std::to_string(max_terminal_fps);
+    o.terminal_fps = int(n);
+    return {};
+}
+
+std::string set_baud(options& o, std::string_view v) {
+    constexpr long most = 100'000'000;
+    const long n = whole_number(v, 10, most);
+    if (n < 0) return in_quotes(v) + " is not a whole number of bits a second from 10 to 100000000";
+    o.baud = n;
+    return {};
+}
+
 // Given more than once, an option's last value wins, as in most tools; only one whose every
 // value counts (--screenshot) adds them up.
 constexpr bool last_wins = false, each_counts = true;
@@ -237,6 +301,28 @@ constexpr option_spec table[] = {
      "do not copy the final page to the terminal when\n"
      "the run ends (done only when standard output is\n"
      "a terminal and the page went to the screen)"},
+    {"--terminal", "", "", takes::nothing, last_wins, set_flag<&options::terminal>, "\nTerminal:\n",
+     "play in the terminal on standard input and output\n"
+     "(the default without a display when both are\n"
+     "terminals); Esc ends the page, Ctrl+C the run"},
+    {"--terminal-colors", "16|256|truecolor", "", takes::value, last_wins, set_terminal_colors, "",
+     "the terminal's colours (default: from COLORTERM,\n"
+     "TERM and libchafa's terminal database)"},
+    {"--terminal-graphics", "auto|symbols|sixel|kitty", "", takes::value, last_wins,
+     set_terminal_graphics, "",
+     "how the graphics show: character cells (symbols),\n"
+     "or sixel or kitty images where the terminal has\n"
+     "them (auto, the default, asks the terminal)"},
+    {"--charset", "utf8|cp437", "", takes::value, last_wins, set_charset, "",
+     "the terminal's characters: UTF-8, or code page 437\n"
+     "as raw bytes, for BBS terminals (default: the\n"
+     "locale's; ASCII stand-ins in a locale of neither)"},
+    {"--terminal-fps", "N", "", takes::value, last_wins, set_terminal_fps, "",
+     "send at most N frames a second, 1 to 70 (default\n"
+     "70); a slower terminal gets fewer, never late ones"},
+    {"--baud", "N", "", takes::value, last_wins, set_baud, "",
+     "send the bytes as a modem of N bits a second would\n"
+     "(ten bits a byte), as callers saw pages arrive"},
     {"--help", "", "-h", takes::nothing, last_wins, set_flag<&options::help>,
      "\n"
      "  Keys in the window: Alt+Enter or F11 toggles fullscreen; F12 saves what the\n"

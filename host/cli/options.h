@@ -58,6 +58,12 @@ inline constexpr std::uint32_t max_picture_side = 8192;
 // "WxH" (or "WXH"): whole numbers from 1 to max_picture_side.
 parsed<picture_size> parse_picture_size(std::string_view text);
 
+// What the terminal host shows (host/terminal/): chosen from the environment unless asked.
+enum class terminal_colors { automatic, sixteen, two_five_six, truecolor };
+enum class terminal_graphics { automatic, symbols, sixel, kitty };
+enum class terminal_charset_choice { locale, utf8, cp437 };
+inline constexpr int max_terminal_fps = 70;
+
 struct screenshot_request {
     time_spec when;
     std::string path;  // ends in .png, or .ans for the text screen as ANSI art
@@ -91,6 +97,14 @@ struct options {
     scaling filter = scaling::sharp;
     bool vsync = false;
     bool page_echo = true;
+
+    // Terminal.
+    bool terminal = false;
+    terminal_colors colors = terminal_colors::automatic;
+    terminal_graphics graphics = terminal_graphics::automatic;
+    terminal_charset_choice charset = terminal_charset_choice::locale;
+    int terminal_fps = max_terminal_fps;
+    long baud = 0;  // 0: as fast as the terminal takes the bytes
 
     // Asked for instead of a run; parsing stops at either.
     bool help = false;

@@ -1,0 +1,237 @@
+#include "host/terminal/terminal_run.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "host/run/page_text.h"
+#include "host/run/run_end.h"
+#include "host/run/run_setup.h"
+#include "host/terminal/terminal_choice.h"
+#include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_signals.h"
+#include "host/terminal/terminal_tty.h"
+#include "host/terminal/terminal_view.h"
+#include "host/terminal/terminal_writer.h"
+#include "host/window/pacer.h"
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+using wall = std::chrono::steady_clock;
+
+constexpr const char* enter_screen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";  // alternate screen
+constexpr const char* leave_screen = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr std::chrono::milliseconds key_hold{100};
+
+// BBS_TERMINAL_LOG=FILE logs each frame sent as "frame wall_ns virtual_ps bytes", each key
+// handed to the PC as "key wall_ns virtual_ps" and the end as "end wall_ns virtual_ps
+// frames_sent frames_dropped" (CLOCK_MONOTONIC nanoseconds): what the tests and
+// bench/terminal.sh read.
+struct terminal_log {
+    std::FILE* file = nullptr;
+    terminal_log() {
+        if (const char* path = std::getenv("BBS_TERMINAL_LOG")) file = std::fopen(path, "w");
+    }
+    ~terminal_log() {
+        if (file) std::fclose(file);
+    }
+    void note(const char* what, emu::picoseconds at, long a = -1, long b = -1) const {
+        if (!file) return;
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(file, "%s %lld %lld", what, (long long)now.tv_sec * 1'000'000'000LL + now.tv_nsec,
+                     (long long)at.count());
+        if (a >= 0) std::fprintf(file, " %ld", a);
+        if (b >= 0) std::fprintf(file, " %ld", b);
+        std::fputc('\n', file);
+    }
+};
+
+// The page as DOS left it: the screen cleared, rows 0 to 19, the cursor in row 20, column 0.
+std::string page_left_behind(terminal_charset charset, int columns) {
+    const std::optional<text_screen> s = current_text_screen();
+    if (!s) return "";
+    std::string out = "\x1b[H\x1b[2J";
+    for (int row = 0; row < page_rows; ++row) {
+        int end = std::min(columns, text_screen::columns);
+        while (end > 0 && (s->code(row, end - 1) == ' ' || s->code(row, end - 1) == 0)) --end;
+        for (int col = 0; col < end; ++col) {
+            const std::uint8_t code = s->code(row, col);
+            cell_painter::append_glyph(out, code == 0 ? U' ' : monitor::cp437_to_unicode(code), charset);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+// Hands a typed key to the emulated keyboard: pressed now, released a moment later, inside
+// Shift when it was typed with Shift.
+void press(emu::machine& m, const typed_key& k) {
+    static const emu::key shift{0x2A, false};
+    const emu::picoseconds now = m.now(), up = now + key_hold;
+    constexpr emu::picoseconds a_little{1'000'000};  // 1 us: Shift goes down first
+    if (k.shift) m.schedule_key(now, shift, true);
+    m.schedule_key(k.shift ? now + a_little : now, k.key, true);
+    m.schedule_key(up, k.key, false);
+    if (k.shift) m.schedule_key(up + a_little, shift, false);
+}
+
+class terminal_session {
+public:
+    terminal_session(const options& o, const monitor::font& glyphs)
+        : o_(o), tty_(STDIN_FILENO), choice_(choose_terminal(o, environ)),
+          writer_(STDOUT_FILENO, o.baud), view_(choice_, size_of_terminal(STDOUT_FILENO), glyphs),
+          frame_gap_(std::chrono::nanoseconds(1'000'000'000 / o.terminal_fps)) {}
+
+    void start() {
+        catch_terminal_signals();
+        tty_.make_raw();
+        writer_.write_now(enter_screen);
+    }
+
+    // One frame: wait until it is due, take the terminal's signals and keys, send it if the
+    // last one has been written.
+    bool on_frame(const emu::frame& f) {
+        pace_.wait_until(f.retrace_ps);
+        if (stop_signal() == SIGHUP) writer_.hang_up();
+        if (writer_.failure() != 0) return lost(std::strerror(writer_.failure()));
+        if (take_suspend()) suspend();
+        if (take_continue()) back_again();
+        if (take_resize()) view_.resize(size_of_terminal(STDOUT_FILENO));
+        if (!take_keys()) return false;
+        const wall::time_point now = wall::now();
+        if (writer_.idle() && now >= next_send_) {
+            std::string bytes = view_.frame(f);
+            if (!bytes.empty()) {
+                log_.note("frame", f.retrace_ps, long(bytes.size()));
+                writer_.send(std::move(bytes));
+                ++sent_;
+            }
+            next_send_ = now + frame_gap_;
+        } else {
+            ++dropped_;
+        }
+        last_ps_ = f.retrace_ps;
+        return true;
+    }
+
+    // After the run: the terminal back as it was; the page left on it when it is up.
+    int finish(int status) {
+        log_.note("end", emu::the_machine().now(), sent_, dropped_);
+        if (stop_signal() == SIGHUP || !why_lost_.empty()) {
+            writer_.hang_up();  // the caller is gone: nothing more is written
+            tty_.restore();
+            if (!why_lost_.empty()) {
+                std::fprintf(stderr, "bbs-intro: lost the terminal (%s)\n", why_lost_.c_str());
+                return stop_signal() ? status : 1;
+            }
+            return status;
+        }
+        std::string last = leave_screen;
+        if (o_.console == console_mode::screen && page_is_up())
+            last += page_left_behind(choice_.charset, size_of_terminal(STDOUT_FILENO).columns);
+        writer_.write_now(last);
+        tty_.restore();
+        if (writer_.failure() != 0 && status == 0) {
+            std::fprintf(stderr, "bbs-intro: lost the terminal (%s)\n", std::strerror(writer_.failure()));
+            return 1;
+        }
+        return status;
+    }
+
+private:
+    bool lost(const std::string& why) {
+        why_lost_ = why;
+        return false;
+    }
+
+    // Ctrl+Z or SIGTSTP: the terminal given back while stopped, and taken again after.
+    void suspend() {
+        writer_.write_now(leave_screen);
+        tty_.restore();
+        std::raise(SIGSTOP);  // a stop that also holds in an orphaned process group
+        take_continue();
+        back_again();
+    }
+
+    void back_again() {
+        tty_.make_raw();
+        writer_.write_now(enter_screen);
+        view_.forget();
+    }
+
+    // Reads what the terminal sent; false when it has gone.
+    bool take_keys() {
+        emu::machine& m = emu::the_machine();
+        for (;;) {
+            pollfd p{STDIN_FILENO, POLLIN, 0};
+            if (input_done_ || poll(&p, 1, 0) <= 0) break;
+            char bytes[256];
+            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                // A terminal that reads nothing more has hung up; a pipe has just ended.
+                if (tty_.is_terminal()) return lost(n < 0 ? std::strerror(errno) : "end of input");
+                input_done_ = true;
+                break;
+            }
+            for (const typed_key& k : keys_.feed(std::string_view(bytes, std::size_t(n)), wall::now()))
+                hand_over(m, k);
+        }
+        for (const typed_key& k : keys_.tick(wall::now())) hand_over(m, k);
+        switch (keys_.take_ask()) {
+            case terminal_ask::interrupt:
+                std::raise(SIGINT);  // as the terminal's own Ctrl+C would: status 130
+                break;
+            case terminal_ask::suspend:
+                suspend();
+                break;
+            case terminal_ask::none:
+                break;
+        }
+        return true;
+    }
+
+    void hand_over(emu::machine& m, const typed_key& k) {
+        log_.note("key", m.now());
+        press(m, k);
+    }
+
+    const options& o_;
+    terminal_tty tty_;
+    terminal_choice choice_;
+    terminal_writer writer_;
+    terminal_view view_;
+    terminal_keys keys_;
+    pacer pace_;
+    const terminal_log log_;
+    wall::duration frame_gap_;
+    wall::time_point next_send_{};
+    emu::picoseconds last_ps_{};
+    long sent_ = 0, dropped_ = 0;
+    bool input_done_ = false;
+    std::string why_lost_;
+};
+
+}  // namespace
+
+int run_terminal(const options& o, const monitor::font& glyphs, capture& out) {
+    terminal_session session(o, glyphs);
+    session.start();
+    const run_result run = run_intro(o, run_kind::windowed, out,
+                                     [&](const emu::frame& f) { return session.on_frame(f); });
+    return session.finish(run.status);
+}
+
+}  // namespace host
