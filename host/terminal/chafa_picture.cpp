@@ -74,9 +74,10 @@ chafa_picture::chafa_picture(const picture_layout& layout, color_depth depth,
     chafa_canvas_config_set_geometry(config, layout.columns, layout.rows);
     chafa_canvas_config_set_cell_geometry(config, layout.cell_width, layout.cell_height);
     chafa_canvas_config_set_canvas_mode(config, canvas_mode(depth));
-    chafa_canvas_config_set_pixel_mode(config, graphics == pixel_graphics::sixel   ? CHAFA_PIXEL_MODE_SIXELS
-                                               : graphics == pixel_graphics::kitty ? CHAFA_PIXEL_MODE_KITTY
-                                                                                   : CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa_canvas_config_set_pixel_mode(
+        config, graphics == pixel_graphics::sixel   ? CHAFA_PIXEL_MODE_SIXELS
+                : graphics == pixel_graphics::kitty ? CHAFA_PIXEL_MODE_KITTY
+                                                    : CHAFA_PIXEL_MODE_SYMBOLS);
     ChafaSymbolMap* map = symbols_for(charset);
     chafa_canvas_config_set_symbol_map(config, map);
     chafa_symbol_map_unref(map);
@@ -97,7 +98,8 @@ chafa_picture::~chafa_picture() {
 
 void chafa_picture::draw(const monitor::image& picture) {
     chafa_canvas_draw_all_pixels(s_->canvas, CHAFA_PIXEL_RGB8, picture.rgb.data(),
-                                 gint(picture.width), gint(picture.height), gint(picture.width * 3));
+                                 gint(picture.width), gint(picture.height),
+                                 gint(picture.width * 3));
 }
 
 cell_grid chafa_picture::cells(const monitor::image& picture) {

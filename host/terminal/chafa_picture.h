@@ -14,8 +14,8 @@ namespace host {
 enum class pixel_graphics { symbols, sixel, kitty };
 
 struct picture_layout {
-    int columns = 0, rows = 0;               // the cells the picture covers
-    int cell_width = 8, cell_height = 16;    // pixels of a cell (for sixel and kitty)
+    int columns = 0, rows = 0;             // the cells the picture covers
+    int cell_width = 8, cell_height = 16;  // pixels of a cell (for sixel and kitty)
 };
 
 // The most cells of a terminal `columns` x `rows` that show a 4:3 picture, for cells of

@@ -24,17 +24,19 @@ row_colors colors_by_row(const emu::frame& f) {
         std::array<std::array<int, 3>, 16> sum{};
         for (int l = 0; l < lines_per_row; ++l) {
             // The colour a line shows is the one its middle dot was scanned in.
-            const std::uint32_t dot = std::uint32_t(row * lines_per_row + l) * f.dots_per_line +
-                                      f.dots_per_line / 2;
+            const std::uint32_t dot =
+                std::uint32_t(row * lines_per_row + l) * f.dots_per_line + f.dots_per_line / 2;
             for (; next_change < f.changes.size() && f.changes[next_change].dot <= dot;
                  ++next_change) {
                 const emu::dac_change& c = f.changes[next_change];
                 std::copy_n(c.rgb, 3, &dac[std::size_t(c.index) * 3]);
             }
             for (int a = 0; a < 16; ++a) {
-                const std::size_t entry = std::size_t(f.text.attribute_palette[std::size_t(a)] & f.pel_mask);
+                const std::size_t entry =
+                    std::size_t(f.text.attribute_palette[std::size_t(a)] & f.pel_mask);
                 for (int k = 0; k < 3; ++k)
-                    sum[std::size_t(a)][std::size_t(k)] += monitor::dac_to_8bit(dac[entry * 3 + std::size_t(k)]);
+                    sum[std::size_t(a)][std::size_t(k)] +=
+                        monitor::dac_to_8bit(dac[entry * 3 + std::size_t(k)]);
             }
         }
         for (int a = 0; a < 16; ++a) {

@@ -33,7 +33,8 @@ color_depth depth_from(const options& o, char** envp, ChafaTermInfo* info) {
     }
     const std::string_view colorterm = env(envp, "COLORTERM");
     if (colorterm == "truecolor" || colorterm == "24bit") return color_depth::truecolor;
-    if (env(envp, "TERM").find("256color") != std::string_view::npos) return color_depth::indexed_256;
+    if (env(envp, "TERM").find("256color") != std::string_view::npos)
+        return color_depth::indexed_256;
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
         return color_depth::truecolor;
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
@@ -56,7 +57,7 @@ terminal_choice choose_terminal(const options& o, char** envp) {
             break;
         case terminal_charset_choice::locale:
             c.charset = locale_charset() == monitor::text_charset::utf8 ? terminal_charset::utf8
-                                                                         : terminal_charset::ascii;
+                                                                        : terminal_charset::ascii;
             break;
     }
     switch (o.graphics) {

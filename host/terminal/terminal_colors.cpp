@@ -10,10 +10,9 @@ namespace {
 
 // The VGA's 16 text colours in ANSI order (ANSI's red is the VGA's 4, its blue the VGA's 1).
 constexpr rgb8 ansi_16[16] = {
-    {0, 0, 0},       {170, 0, 0},     {0, 170, 0},    {170, 85, 0},
-    {0, 0, 170},     {170, 0, 170},   {0, 170, 170},  {170, 170, 170},
-    {85, 85, 85},    {255, 85, 85},   {85, 255, 85},  {255, 255, 85},
-    {85, 85, 255},   {255, 85, 255},  {85, 255, 255}, {255, 255, 255},
+    {0, 0, 0},     {170, 0, 0},     {0, 170, 0},    {170, 85, 0},    {0, 0, 170},   {170, 0, 170},
+    {0, 170, 170}, {170, 170, 170}, {85, 85, 85},   {255, 85, 85},   {85, 255, 85}, {255, 255, 85},
+    {85, 85, 255}, {255, 85, 255},  {85, 255, 255}, {255, 255, 255},
 };
 
 // xterm's cube steps.
@@ -75,7 +74,8 @@ void append_sgr_color(std::string& out, term_color c, bool background, color_dep
             append_number(out, c & 0xFF);
             return;
         case color_depth::indexed_16:
-            append_number(out, (c < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + (c & 7));
+            append_number(out,
+                          (c < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + (c & 7));
             return;
     }
 }

@@ -22,7 +22,9 @@ namespace host {
 struct typed_key {
     emu::key key;
     bool shift = false;  // typed with Shift held
-    bool operator==(const typed_key&) const = default;
+    bool operator==(const typed_key& o) const {
+        return key.code == o.key.code && key.extended == o.key.extended && shift == o.shift;
+    }
 };
 
 enum class terminal_ask { none, interrupt, suspend };

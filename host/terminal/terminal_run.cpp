@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "host/run/page_text.h"
 #include "host/run/run_end.h"
@@ -34,10 +33,10 @@ constexpr const char* enter_screen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";  // a
 constexpr const char* leave_screen = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr std::chrono::milliseconds key_hold{100};
 
-// BBS_TERMINAL_LOG=FILE logs each frame sent as "frame wall_ns virtual_ps bytes", each key
-// handed to the PC as "key wall_ns virtual_ps" and the end as "end wall_ns virtual_ps
-// frames_sent frames_dropped" (CLOCK_MONOTONIC nanoseconds): what the tests and
-// bench/terminal.sh read.
+// BBS_TERMINAL_LOG=FILE logs each frame sent as "frame wall_ns virtual_ps bytes", each one
+// dropped as "dropped wall_ns virtual_ps", each key handed to the PC as "key wall_ns
+// virtual_ps" and the end as "end wall_ns virtual_ps frames_sent frames_dropped" (CLOCK_MONOTONIC
+// nanoseconds): what the tests and bench/terminal.sh read.
 struct terminal_log {
     std::FILE* file = nullptr;
     terminal_log() {
@@ -48,10 +47,11 @@ struct terminal_log {
     }
     void note(const char* what, emu::picoseconds at, long a = -1, long b = -1) const {
         if (!file) return;
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        std::fprintf(file, "%s %lld %lld", what, (long long)now.tv_sec * 1'000'000'000LL + now.tv_nsec,
-                     (long long)at.count());
+        // steady_clock is CLOCK_MONOTONIC, the clock Python's time.monotonic_ns() reads.
+        const long long wall_ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(wall::now().time_since_epoch())
+                .count();
+        std::fprintf(file, "%s %lld %lld", what, wall_ns, (long long)at.count());
         if (a >= 0) std::fprintf(file, " %ld", a);
         if (b >= 0) std::fprintf(file, " %ld", b);
         std::fputc('\n', file);
@@ -68,7 +68,8 @@ std::string page_left_behind(terminal_charset charset, int columns) {
         while (end > 0 && (s->code(row, end - 1) == ' ' || s->code(row, end - 1) == 0)) --end;
         for (int col = 0; col < end; ++col) {
             const std::uint8_t code = s->code(row, col);
-            cell_painter::append_glyph(out, code == 0 ? U' ' : monitor::cp437_to_unicode(code), charset);
+            cell_painter::append_glyph(out, code == 0 ? U' ' : monitor::cp437_to_unicode(code),
+                                       charset);
         }
         out += "\r\n";
     }
@@ -90,8 +91,11 @@ void press(emu::machine& m, const typed_key& k) {
 class terminal_session {
 public:
     terminal_session(const options& o, const monitor::font& glyphs)
-        : o_(o), tty_(STDIN_FILENO), choice_(choose_terminal(o, environ)),
-          writer_(STDOUT_FILENO, o.baud), view_(choice_, size_of_terminal(STDOUT_FILENO), glyphs),
+        : o_(o),
+          tty_(STDIN_FILENO),
+          choice_(choose_terminal(o, environ)),
+          writer_(STDOUT_FILENO, o.baud),
+          view_(choice_, size_of_terminal(STDOUT_FILENO), glyphs),
           frame_gap_(std::chrono::nanoseconds(1'000'000'000 / o.terminal_fps)) {}
 
     void start() {
@@ -120,6 +124,7 @@ public:
             }
             next_send_ = now + frame_gap_;
         } else {
+            log_.note("dropped", f.retrace_ps);
             ++dropped_;
         }
         last_ps_ = f.retrace_ps;
@@ -144,7 +149,8 @@ public:
         writer_.write_now(last);
         tty_.restore();
         if (writer_.failure() != 0 && status == 0) {
-            std::fprintf(stderr, "bbs-intro: lost the terminal (%s)\n", std::strerror(writer_.failure()));
+            std::fprintf(stderr, "bbs-intro: lost the terminal (%s)\n",
+                         std::strerror(writer_.failure()));
             return 1;
         }
         return status;
@@ -186,7 +192,8 @@ private:
                 input_done_ = true;
                 break;
             }
-            for (const typed_key& k : keys_.feed(std::string_view(bytes, std::size_t(n)), wall::now()))
+            for (const typed_key& k :
+                 keys_.feed(std::string_view(bytes, std::size_t(n)), wall::now()))
                 hand_over(m, k);
         }
         for (const typed_key& k : keys_.tick(wall::now())) hand_over(m, k);

@@ -7,7 +7,9 @@ namespace host {
 
 terminal_view::terminal_view(const terminal_choice& choice, const terminal_size& size,
                              const monitor::font& glyphs)
-    : choice_(choice), size_(size), glyphs_(glyphs),
+    : choice_(choice),
+      size_(size),
+      glyphs_(glyphs),
       painter_(choice.depth, choice.charset, choice.synchronized) {}
 
 void terminal_view::resize(const terminal_size& size) {

@@ -18,7 +18,8 @@ namespace host {
 
 class terminal_view {
 public:
-    terminal_view(const terminal_choice& choice, const terminal_size& size, const monitor::font& glyphs);
+    terminal_view(const terminal_choice& choice, const terminal_size& size,
+                  const monitor::font& glyphs);
 
     // The bytes for frame `f`; "" when the terminal shows it already.
     std::string frame(const emu::frame& f);

@@ -13,7 +13,9 @@ using clock = std::chrono::steady_clock;
 }  // namespace
 
 terminal_writer::terminal_writer(int fd, long baud)
-    : fd_(fd), bytes_per_second_(baud > 0 ? double(baud) / 10.0 : 0.0), thread_([this] { loop(); }) {}
+    : fd_(fd),
+      bytes_per_second_(baud > 0 ? double(baud) / 10.0 : 0.0),
+      thread_([this] { loop(); }) {}
 
 terminal_writer::~terminal_writer() {
     {
@@ -62,8 +64,9 @@ void terminal_writer::loop() {
 
 void terminal_writer::write_paced(const std::string& bytes) {
     // A modem sends a byte every 10 / baud seconds; bytes go in slices of 5 ms of line time.
-    const std::size_t slice =
-        bytes_per_second_ > 0 ? std::max<std::size_t>(1, std::size_t(bytes_per_second_ / 200)) : bytes.size();
+    const std::size_t slice = bytes_per_second_ > 0
+                                  ? std::max<std::size_t>(1, std::size_t(bytes_per_second_ / 200))
+                                  : bytes.size();
     clock::time_point due = clock::now();
     for (std::size_t at = 0; at < bytes.size();) {
         if (hung_up_) return;
