@@ -5,7 +5,8 @@
 namespace host {
 namespace {
 
-cell_grid grid_of(std::u32string_view row0, std::u32string_view row1, term_color fg, term_color bg) {
+cell_grid grid_of(std::u32string_view row0, std::u32string_view row1, term_color fg,
+                  term_color bg) {
     cell_grid g(int(row0.size()), 2);
     for (int col = 0; col < g.columns; ++col) {
         g.at(0, col) = {row0[std::size_t(col)], fg, bg};
@@ -82,7 +83,7 @@ TEST(TerminalColors, NearestAndTheirSgr) {
         {{170, 0, 170}, color_depth::truecolor, 0xAA00AA, "38;2;170;0;170"},
         {{170, 0, 170}, color_depth::indexed_16, 5, "35"},
         {{255, 85, 255}, color_depth::indexed_16, 13, "95"},
-        {{0, 0, 170}, color_depth::indexed_16, 4, "34"},  // the VGA's blue is ANSI's 4
+        {{0, 0, 170}, color_depth::indexed_16, 4, "34"},   // the VGA's blue is ANSI's 4
         {{170, 85, 0}, color_depth::indexed_16, 3, "33"},  // brown
         {{60, 0, 60}, color_depth::indexed_16, 0, "30"},   // a dim bar line is black
         {{255, 0, 255}, color_depth::indexed_256, 201, "38;5;201"},
@@ -90,7 +91,8 @@ TEST(TerminalColors, NearestAndTheirSgr) {
         {{95, 135, 0}, color_depth::indexed_256, 16 + 36 + 12, "38;5;64"},
     };
     for (const color_case& c : cases) {
-        EXPECT_EQ(nearest(c.c, c.depth), c.want) << int(c.c.r) << "," << int(c.c.g) << "," << int(c.c.b);
+        EXPECT_EQ(nearest(c.c, c.depth), c.want)
+            << int(c.c.r) << "," << int(c.c.g) << "," << int(c.c.b);
         std::string sgr;
         append_sgr_color(sgr, c.want, false, c.depth);
         EXPECT_EQ(sgr, c.fg_sgr);

@@ -20,9 +20,15 @@ emu::frame text_frame() {
     f.text.attribute_palette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
     auto set = [&](int entry, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         f.palette[std::size_t(entry) * 3] = r, f.palette[std::size_t(entry) * 3 + 1] = g,
-                                        f.palette[std::size_t(entry) * 3 + 2] = b;
+                                       f.palette[std::size_t(entry) * 3 + 2] = b;
     };
     set(1, 0, 0, 42), set(7, 42, 42, 42), set(62, 63, 63, 21);
+    return f;
+}
+
+emu::frame graphics_frame() {
+    emu::frame f;
+    f.mode = 0x13;
     return f;
 }
 
@@ -37,7 +43,7 @@ TEST(PageCells, CharactersAndAttributeColoursFromTheDac) {
     ASSERT_EQ(g.rows, 25);
     EXPECT_EQ(g.at(1, 2), (cell{U'A', 0xFFFF55, 0x0000AA}));
     EXPECT_EQ(g.at(1, 3), (cell{U' ', 0xAAAAAA, 0x000000}));
-    EXPECT_TRUE(page_cells(emu::frame{.mode = 0x13}, color_depth::truecolor).cells.empty());
+    EXPECT_TRUE(page_cells(graphics_frame(), color_depth::truecolor).cells.empty());
 }
 
 TEST(PageCells, AColourChangedWithinTheFrameIsItsAverageOverTheRowsLines) {

@@ -25,18 +25,19 @@ TEST(TerminalKeys, BytesAndSequencesBecomeTheirKeys) {
         {" \r\n\t", {key("space"), key("enter"), key("enter"), key("tab")}},
         {"\x7f\x08", {key("backspace"), key("backspace")}},
         {"-_=+[{]};:'\"`~\\|,<.>/?",
-         {key("minus"), key("minus", true), key("equals"), key("equals", true), key("lbracket"),
-          key("lbracket", true), key("rbracket"), key("rbracket", true), key("semicolon"),
-          key("semicolon", true), key("apostrophe"), key("apostrophe", true), key("grave"),
-          key("grave", true), key("backslash"), key("backslash", true), key("comma"),
-          key("comma", true), key("period"), key("period", true), key("slash"), key("slash", true)}},
+         {key("minus"),     key("minus", true),     key("equals"),     key("equals", true),
+          key("lbracket"),  key("lbracket", true),  key("rbracket"),   key("rbracket", true),
+          key("semicolon"), key("semicolon", true), key("apostrophe"), key("apostrophe", true),
+          key("grave"),     key("grave", true),     key("backslash"),  key("backslash", true),
+          key("comma"),     key("comma", true),     key("period"),     key("period", true),
+          key("slash"),     key("slash", true)}},
         {"\x1b[A\x1b[B\x1b[C\x1b[D", {key("up"), key("down"), key("right"), key("left")}},
-        {"\x1bOA\x1bOD", {key("up"), key("left")}},           // application cursor keys
-        {"\x1b[1;2A", {key("up")}},                          // with a modifier
+        {"\x1bOA\x1bOD", {key("up"), key("left")}},  // application cursor keys
+        {"\x1b[1;2A", {key("up")}},                  // with a modifier
         {"\x1bOP\x1bOQ\x1bOR\x1bOS", {key("f1"), key("f2"), key("f3"), key("f4")}},
         {"\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
          {key("f5"), key("f6"), key("f10"), key("f11"), key("f12")}},
-        {"\x1b[[A\x1b[[E", {key("f1"), key("f5")}},          // the Linux console
+        {"\x1b[[A\x1b[[E", {key("f1"), key("f5")}},  // the Linux console
         {"\x1b[H\x1b[F\x1b[1~\x1b[4~", {key("home"), key("end"), key("home"), key("end")}},
         {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {key("pgup"), key("pgdn"), key("insert"), key("delete")}},
         // Answers to questions, and what the table does not know, are dropped whole.
@@ -66,12 +67,16 @@ TEST(TerminalKeys, ALoneEscIsEscOnlyAfterFiftyMilliseconds) {
     EXPECT_FALSE(keys.waiting());
     // An Esc whose wait ran out before the next bytes arrived comes before them.
     keys.feed("\x1b", t0 + 3s);
-    EXPECT_EQ(keys.feed("[A", t0 + 3s + 80ms), (std::vector{key("esc"), key("lbracket"), key("a", true)}));
+    EXPECT_EQ(keys.feed("[A", t0 + 3s + 80ms),
+              (std::vector{key("esc"), key("lbracket"), key("a", true)}));
 }
 
 TEST(TerminalKeys, CtrlCAndCtrlZAreAsksNotKeys) {
     terminal_keys keys;
-    EXPECT_EQ(keys.feed("a\x03" "b\x1a", t0), (std::vector{key("a"), key("b")}));
+    EXPECT_EQ(keys.feed("a\x03"
+                        "b\x1a",
+                        t0),
+              (std::vector{key("a"), key("b")}));
     EXPECT_EQ(keys.take_ask(), terminal_ask::interrupt);  // the first one counts
     EXPECT_EQ(keys.take_ask(), terminal_ask::none);
     keys.feed("\x1a", t0);
