@@ -28,6 +28,16 @@ def check(ok, what):
         print("FAIL:", what)
 
 
+def fresh_terminal_modes():
+    """The modes of a new pseudo-terminal, as the run's was before it started (its own may
+    already be raw by the time this script looks)."""
+    master, slave = os.openpty()
+    modes = termios.tcgetattr(slave)
+    os.close(master)
+    os.close(slave)
+    return modes
+
+
 class Terminal:
     """bbs-intro on a pseudo-terminal of `columns` x `rows`, its output fed into pyte."""
 
@@ -48,7 +58,7 @@ class Terminal:
             self.stream.use_utf8 = False  # each byte one character, as latin-1
         self.received = bytearray()
         self.status = None
-        self.cooked = termios.tcgetattr(self.fd)
+        self.cooked = fresh_terminal_modes()
 
     def resize(self, columns, rows, signal_it=True):
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
