@@ -17,18 +17,19 @@ cell_grid grid_of(std::u32string_view row0, std::u32string_view row1, term_color
 
 TEST(CellPainter, SendsEveryCellOnceThenOnlyWhatChanged) {
     cell_painter p(color_depth::indexed_16, terminal_charset::utf8, false);
-    cell_grid g = grid_of(U"abc", U"def", 7, 0);
+    cell_grid g = grid_of(U"abcd", U"efgh", 7, 0);
     std::string out;
     p.paint(g, out);
     // One move per row (the cursor runs on along a row), the colours set once.
-    EXPECT_EQ(out, "\x1b[1;1H\x1b[37;40mabc\x1b[2;1Hdef\x1b[0m");
+    EXPECT_EQ(out, "\x1b[1;1H\x1b[37;40mabcd\x1b[2;1Hefgh\x1b[0m");
     out.clear();
     p.paint(g, out);
     EXPECT_EQ(out, "");
     g.at(1, 1).glyph = U'X';
     g.at(1, 2) = {U'Y', 7, 5};
+    g.at(1, 3).glyph = U'Z';
     p.paint(g, out);
-    EXPECT_EQ(out, "\x1b[2;2H\x1b[37;40mX\x1b[45mY\x1b[0m");
+    EXPECT_EQ(out, "\x1b[2;2H\x1b[37;40mX\x1b[45mY\x1b[40mZ\x1b[0m");
     out.clear();
     p.forget();
     p.paint(g, out);
