@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "host/capture/file_calls.h"
@@ -153,6 +154,45 @@ struct atomic_file::io {
     }
     static int close(void*) { return 0; }  // the descriptor is closed when the file is placed
 };
+
+// A reader of the same file has a descriptor of its own, so that its position is its own.
+namespace {
+struct reader_io {
+    static ssize_t read(void* fd, char* data, size_t size) {
+        return current_file_calls().read(int(reinterpret_cast<std::intptr_t>(fd)), data, size);
+    }
+    static int seek(void* fd, off64_t* at, int whence) {
+        const off_t to = current_file_calls().lseek(int(reinterpret_cast<std::intptr_t>(fd)),
+                                                    off_t(*at), whence);
+        if (to < 0) return -1;
+        *at = to;
+        return 0;
+    }
+    static int close(void* fd) {
+        return current_file_calls().close(int(reinterpret_cast<std::intptr_t>(fd)));
+    }
+};
+}  // namespace
+
+std::FILE* atomic_file::open_reader() {
+    if (!stream_) {
+        errno = EBADF;
+        return nullptr;
+    }
+    if (std::fflush(stream_) != 0) return nullptr;
+    const std::string name = temp_.empty() ? "/proc/self/fd/" + std::to_string(fd_) : temp_;
+    const file_calls& sys = current_file_calls();
+    const int fd = sys.open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    std::FILE* in = ::fopencookie(reinterpret_cast<void*>(std::intptr_t(fd)), "r",
+                                  {reader_io::read, nullptr, reader_io::seek, reader_io::close});
+    if (!in) {
+        const int e = errno;
+        sys.close(fd);
+        errno = e;
+    }
+    return in;
+}
 
 write_result atomic_file::open(const std::string& path) {
     abandon();

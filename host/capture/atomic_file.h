@@ -52,6 +52,11 @@ public:
     const std::string& temp_path() const { return temp_; }
     // The first system error while writing through stream(), or 0.
     int write_errno() const { return write_errno_; }
+    // A second stream on the file, for reading only, with a position of its own (at the
+    // start): for a writer that reads back what it wrote while it writes on, as MP4's
+    // muxer does to move its index to the front. What stream() holds is flushed first.
+    // Null on failure (errno says why). The caller closes it before commit or abandon.
+    std::FILE* open_reader();
 
     enum class durability { process, disk };
     // Flushes the stream and puts the file at its path (`disk`: synced first). `write_error`

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "host/cli/record_format.h"
 #include "monitor/image.h"
 #include "platform/emulated/frame.h"
 
@@ -24,6 +25,11 @@ struct video_options {
     int pixel_aspect_den = 1;
     // The run is paced to the wall clock (a window): pick encoder speeds that keep up.
     bool live = false;
+    video_quality quality = default_video_quality;
+    // Frames a second of the file: 0 keeps every frame the monitor showed, each at its own
+    // time (70.09 a second); a standard rate takes, at each of its ticks, the frame on the
+    // screen then, as a capture card does.
+    int rate = 0;
 };
 
 // What each call does is video_writer's (video_writer.h).
@@ -37,6 +43,8 @@ public:
     virtual bool recording() const = 0;
     virtual bool has_frame() const = 0;
     virtual const std::string& error() const = 0;
+    // How large the file has grown so far: from any thread, at any time.
+    virtual std::uint64_t bytes_so_far() const = 0;
 };
 
 // Loads the video module beside the executable, or in ../lib/games/bbs-intro/ when installed

@@ -1,14 +1,18 @@
 // The pipeline: RGB frame -> (nearest-neighbour to the output size, padded to even) ->
-// the encoder's pixel format (libswscale) -> encoder (libavcodec) -> muxer (libavformat)
-// -> an AVIOContext of our own that writes to the atomic file's stream.
+// staged in RGB -> the encoder's pixel format (libswscale) -> encoder (libavcodec) ->
+// muxer (libavformat) -> an AVIOContext of our own that writes to the atomic file's stream.
 //
-// Each frame is held back until the next one arrives, so that its duration is known when
-// it goes to the encoder; packets come out reordered and late, and find their duration
-// by their timestamp. The last frame's duration is what makes the recording end at the
-// run's end: players and ffprobe take the length from it.
+// Each frame is staged until the next one arrives, so that it is known how long it stays
+// on the screen before it goes to the encoder: for its duration, or for the ticks of a
+// standard rate that fall while it is up (none, one, or more). It is turned into the
+// encoder's pixels only when it goes, so a frame that no tick takes costs only its copy.
+// Packets come out reordered and late, and find their duration by their timestamp. The
+// last frame's duration is what makes the recording end at the run's end: players and
+// ffprobe take the length from it.
 #include "host/capture/video_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,22 +55,52 @@ struct encoding {
     // run, whose encoder must keep up with 70 frames a second beside the window.
     const char* settings;
     const char* live_settings;
+    // The encoder's constant-quality setting (nullptr: lossless) and its value at each
+    // video_quality, low to max.
+    const char* quality_setting;
+    std::array<int, 4> quality;
+    const char* muxer_settings;
 };
 
-// H.264: x264's own defaults (medium speed, quality 23). VP9: constant quality at
-// libvpx's fastest good-quality speed, which encodes slower than real time on a few cores,
-// or its real-time speed (files about a third larger) beside a window. Lossless: FFV1 in
-// RGB with its range coder and large contexts, in slices for threads; on these pictures it
-// is smaller and faster than x264's lossless RGB, and far faster than the block-motion
-// codecs that take palettes.
+// H.264: x264 at its medium speed, High profile (what sharing sites and players expect);
+// beside a window at a speed that keeps up with 70 HD frames a second. VP9: constant
+// quality at libvpx's fastest good-quality speed, which encodes slower than real time on
+// a few cores, or its real-time speed (files about a third larger) beside a window.
+// Lossless: FFV1 in RGB with its range coder and large contexts, in slices for threads; on
+// these pictures it is smaller and faster than x264's lossless RGB, and far faster than
+// the block-motion codecs that take palettes. The quality steps are crf values: the
+// default (high) keeps the picture above 40 dB PSNR against the lossless file.
 constexpr encoding formats[] = {
-    {record_format::mp4, "mp4", "libx264", AV_PIX_FMT_YUV420P, true, "preset=medium:crf=23",
-     "preset=medium:crf=23"},
-    {record_format::webm, "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, true,
-     "crf=35:b=0:deadline=good:cpu-used=5:row-mt=1:tile-columns=1",
-     "crf=40:b=0:deadline=realtime:cpu-used=8:row-mt=1:tile-columns=1"},
-    {record_format::mkv, "matroska", "ffv1", AV_PIX_FMT_BGR0, false,
-     "level=3:coder=1:context=1:slices=16", "level=3:coder=1:context=1:slices=16"},
+    {record_format::mp4,
+     "mp4",
+     "libx264",
+     AV_PIX_FMT_YUV420P,
+     true,
+     "preset=medium:profile=high",
+     "preset=veryfast:profile=high",
+     "crf",
+     {28, 23, 18, 12},
+     "movflags=+faststart"},
+    {record_format::webm,
+     "webm",
+     "libvpx-vp9",
+     AV_PIX_FMT_YUV420P,
+     true,
+     "b=0:deadline=good:cpu-used=5:row-mt=1:tile-columns=1",
+     "b=0:deadline=realtime:cpu-used=8:row-mt=1:tile-columns=1",
+     "crf",
+     {45, 38, 31, 24},
+     ""},
+    {record_format::mkv,
+     "matroska",
+     "ffv1",
+     AV_PIX_FMT_BGR0,
+     false,
+     "level=3:coder=1:context=1:slices=16",
+     "level=3:coder=1:context=1:slices=16",
+     nullptr,
+     {},
+     ""},
 };
 
 // libswscale's vector code reads past the end of a row, so it only ever reads rows of
@@ -84,72 +118,30 @@ std::string av_text(int code) {
     return buf;
 }
 
-}  // namespace
-
-struct video_writer::state {
-    ~state() { release(); }
-
-    // Set up by open.
-    atomic_file file;
-    AVIOContext* io = nullptr;
-    AVFormatContext* muxer = nullptr;
-    AVCodecContext* encoder = nullptr;
-    AVStream* stream = nullptr;
-    SwsContext* scaler = nullptr;     // any frame size -> the output size, nearest
-    SwsContext* converter = nullptr;  // padded RGB -> the encoder's pixels
-    AVFrame* held = nullptr;          // the latest frame, waiting for its duration
-    AVFrame* next = nullptr;          // scratch for the frame being added
-    AVPacket* packet = nullptr;
-    std::uint32_t width = 0, height = 0;       // the output size
-    std::uint32_t padded_w = 0, padded_h = 0;  // what the encoder sees
-    std::vector<std::uint8_t> source;          // a frame of another size, before sampling
-    std::vector<std::uint8_t> staging;         // the padded size in RGB, black outside the picture
-
-    // The recording so far.
-    bool have_held = false;
-    emu::picoseconds first_at{};
-    std::int64_t held_pts = 0;
-    std::map<std::int64_t, std::int64_t> duration_of;  // pts -> ticks, until its packet is out
-    std::string path;
-    std::string reason;  // what went wrong first, and the line that names the file
-    std::string error;
-
-    bool fail(const std::string& what, int code = 0) {
-        if (error.empty()) {
-            // A system call's failure says most; FFmpeg's own words otherwise.
-            reason = file.write_errno() ? std::strerror(file.write_errno())
-                     : code             ? what + ": " + av_text(code)
-                                        : what;
-            error = "cannot write " + path + ": " + reason;
-        }
-        return false;
-    }
-
-    std::int64_t ticks(emu::picoseconds at) const {
-        const __int128 t = std::max(at - first_at, emu::picoseconds{}).count();
-        constexpr __int128 ps_per_s = timing::second.count();
-        return std::int64_t((t * ticks_per_s + ps_per_s / 2) / ps_per_s);
-    }
-
-    bool convert(const monitor::image& in, AVFrame* out);
-    bool encode(AVFrame* frame);  // nullptr drains the encoder
-    bool write_packets();
-    void release();
-};
-
-namespace {
-
 #if LIBAVFORMAT_VERSION_MAJOR >= 61
 using io_bytes = const std::uint8_t*;
 #else
 using io_bytes = std::uint8_t*;
 #endif
 
-int write_to_file(void* opaque, io_bytes data, int size) {
-    std::FILE* f = static_cast<std::FILE*>(opaque);
-    if (std::fwrite(data, 1, std::size_t(size), f) != std::size_t(size))
-        return AVERROR(errno ? errno : EIO);
-    return size;
+constexpr int io_size = 1 << 16;
+
+// A buffer and a context for reading (`write` null) or writing through `opaque`.
+AVIOContext* new_io(void* opaque, int (*read)(void*, std::uint8_t*, int),
+                    int (*write)(void*, io_bytes, int),
+                    std::int64_t (*seek)(void*, std::int64_t, int)) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(io_size));
+    AVIOContext* io =
+        buffer ? avio_alloc_context(buffer, io_size, write ? 1 : 0, opaque, read, write, seek)
+               : nullptr;
+    if (!io) av_free(buffer);
+    return io;
+}
+
+void free_io(AVIOContext*& io) {
+    if (!io) return;
+    av_freep(&io->buffer);
+    avio_context_free(&io);
 }
 
 std::int64_t seek_in_file(void* opaque, std::int64_t offset, int whence) {
@@ -168,37 +160,208 @@ std::int64_t seek_in_file(void* opaque, std::int64_t offset, int whence) {
 
 }  // namespace
 
-bool video_writer::state::convert(const monitor::image& in, AVFrame* out) {
+struct video_writer::state {
+    ~state() { release(); }
+
+    // Set up by open.
+    atomic_file file;
+    AVIOContext* io = nullptr;
+    AVFormatContext* muxer = nullptr;
+    AVCodecContext* encoder = nullptr;
+    AVStream* stream = nullptr;
+    SwsContext* scaler = nullptr;     // any frame size -> the output size, nearest
+    SwsContext* converter = nullptr;  // padded RGB -> the encoder's pixels
+    AVFrame* picture = nullptr;       // the staged frame in the encoder's pixels
+    AVPacket* packet = nullptr;
+    std::uint32_t width = 0, height = 0;       // the output size
+    std::uint32_t padded_w = 0, padded_h = 0;  // what the encoder sees
+    int rate = 0;                              // frames a second; 0: each frame at its time
+    std::vector<std::uint8_t> source;          // a frame of another size, before sampling
+    std::vector<std::uint8_t> staging;  // the latest frame, padded, black outside the picture
+    std::atomic<std::uint64_t>* bytes = nullptr;  // the file's size so far, for anyone
+    std::int64_t position = 0;                    // where the muxer writes next
+    std::FILE* reader = nullptr;                  // MP4's second pass reads the file here
+
+    // The recording so far.
+    bool have_staged = false;
+    bool picture_current = false;  // `picture` holds what `staging` holds
+    emu::picoseconds first_at{};
+    std::int64_t staged_pts = 0;  // each frame at its time: the staged frame's tick
+    std::int64_t next_tick = 0;   // at a rate: the number of the next frame of the file
+    std::map<std::int64_t, std::int64_t> duration_of;  // pts -> ticks, until its packet is out
+    std::string path;
+    std::string reason;  // what went wrong first, and the line that names the file
+    std::string error;
+
+    bool fail(const std::string& what, int code = 0) {
+        if (error.empty()) {
+            // A system call's failure says most; FFmpeg's own words otherwise.
+            reason = file.write_errno() ? std::strerror(file.write_errno())
+                     : code             ? what + ": " + av_text(code)
+                                        : what;
+            error = "cannot write " + path + ": " + reason;
+        }
+        return false;
+    }
+
+    // A system call of our own failed: its reason, as for the file's writes.
+    bool fail_system(int e) {
+        if (error.empty()) {
+            reason = std::strerror(e ? e : EIO);
+            error = "cannot write " + path + ": " + reason;
+        }
+        return false;
+    }
+
+    std::int64_t ticks(emu::picoseconds at) const {
+        const __int128 t = std::max(at - first_at, emu::picoseconds{}).count();
+        constexpr __int128 ps_per_s = timing::second.count();
+        return std::int64_t((t * ticks_per_s + ps_per_s / 2) / ps_per_s);
+    }
+    // At a rate: whether the file's frame `tick` comes before virtual time `at`.
+    bool tick_before(std::int64_t tick, emu::picoseconds at) const {
+        const __int128 since = (at - first_at).count();
+        return __int128(tick) * timing::second.count() < since * rate;
+    }
+
+    void stage(const monitor::image& in);
+    bool send(std::int64_t pts, std::int64_t duration);  // the staged frame
+    bool send_ticks_before(emu::picoseconds at);         // at a rate
+    bool encode(AVFrame* frame);                         // nullptr drains the encoder
+    bool write_packets();
+    void release();
+    void close_reader();
+
+    // The muxer's stream: the atomic file's, with its size kept for bytes_so_far.
+    static int write_out(void* self, io_bytes data, int size);
+    static int read_back(void* self, std::uint8_t* data, int size);
+    static std::int64_t seek_back(void* self, std::int64_t offset, int whence);
+    static std::int64_t seek_out(void* self, std::int64_t offset, int whence);
+    // MP4's second pass reads the file back while it writes it again, moved on by its
+    // index: through a reader of the same atomic file, never a file of FFmpeg's opening.
+    static int open_second_pass(AVFormatContext* muxer, AVIOContext** pb, const char* url,
+                                int flags, AVDictionary** options);
+    static void close_second_pass(AVFormatContext* muxer, AVIOContext* pb);
+#if LIBAVFORMAT_VERSION_MAJOR >= 60
+    static int close_second_pass_2(AVFormatContext* muxer, AVIOContext* pb) {
+        close_second_pass(muxer, pb);
+        return 0;
+    }
+#endif
+};
+
+int video_writer::state::write_out(void* self, io_bytes data, int size) {
+    state& s = *static_cast<state*>(self);
+    if (std::fwrite(data, 1, std::size_t(size), s.file.stream()) != std::size_t(size))
+        return AVERROR(errno ? errno : EIO);
+    s.position += size;
+    if (std::uint64_t(s.position) > s.bytes->load()) s.bytes->store(std::uint64_t(s.position));
+    return size;
+}
+
+std::int64_t video_writer::state::seek_out(void* self, std::int64_t offset, int whence) {
+    state& s = *static_cast<state*>(self);
+    const std::int64_t at = seek_in_file(s.file.stream(), offset, whence);
+    if (at >= 0 && (whence & ~AVSEEK_FORCE) != AVSEEK_SIZE) s.position = at;
+    return at;
+}
+
+int video_writer::state::open_second_pass(AVFormatContext* muxer, AVIOContext** pb, const char*,
+                                          int flags, AVDictionary**) {
+    state& s = *static_cast<state*>(muxer->opaque);
+    if (flags & AVIO_FLAG_WRITE) return AVERROR(EPERM);
+    if (s.reader) return AVERROR(EBUSY);
+    s.reader = s.file.open_reader();
+    if (!s.reader) {
+        const int e = errno ? errno : EIO;
+        s.fail_system(e);
+        return AVERROR(e);
+    }
+    *pb = new_io(&s, read_back, nullptr, seek_back);
+    if (*pb) return 0;
+    s.close_reader();
+    return AVERROR(ENOMEM);
+}
+
+void video_writer::state::close_second_pass(AVFormatContext* muxer, AVIOContext* pb) {
+    if (!pb) return;
+    static_cast<state*>(muxer->opaque)->close_reader();
+    free_io(pb);
+}
+
+void video_writer::state::close_reader() {
+    if (!reader) return;
+    // A reader that will not close may have read wrong: the file is not to be trusted.
+    if (std::fclose(reader) != 0) fail_system(errno);
+    reader = nullptr;
+}
+
+// The muxer stops moving data at a failed read as if the file had ended there, and
+// finishes without a word: the failure is noted here, so that no such file gets a name.
+int video_writer::state::read_back(void* self, std::uint8_t* data, int size) {
+    state& s = *static_cast<state*>(self);
+    errno = 0;
+    const std::size_t n = std::fread(data, 1, std::size_t(size), s.reader);
+    if (n > 0) return int(n);
+    if (!std::ferror(s.reader)) return AVERROR_EOF;
+    const int e = errno ? errno : EIO;
+    s.fail_system(e);
+    return AVERROR(e);
+}
+
+std::int64_t video_writer::state::seek_back(void* self, std::int64_t offset, int whence) {
+    return seek_in_file(static_cast<state*>(self)->reader, offset, whence);
+}
+
+// The frame in `staging`, at the padded size: as it is when it has that size, else
+// sampled to the output size with the padding left black.
+void video_writer::state::stage(const monitor::image& in) {
+    picture_current = false;
     const std::size_t in_row = 3 * std::size_t(in.width);
     const bool usable = in.width > 0 && in.height > 0 && in.rgb.size() >= in_row * in.height;
     if (!usable) {
         std::fill(staging.begin(), staging.end(), 0);
-    } else {
-        const bool as_is = in.width == padded_w && in.height == padded_h;
-        std::vector<std::uint8_t>& rows = as_is ? staging : source;
-        const std::size_t stride = stride_for(in.width);
-        if (!as_is && rows.size() != stride * (std::size_t(in.height) + 1))
-            hold_rows(rows, in.width, in.height);
-        for (std::uint32_t y = 0; y < in.height; ++y)
-            std::memcpy(&rows[y * stride], &in.rgb[y * in_row], in_row);
-        if (!as_is) {
-            // To the output size, nearest; an odd size's padding stays black.
-            scaler = sws_getCachedContext(scaler, int(in.width), int(in.height), AV_PIX_FMT_RGB24,
-                                          int(width), int(height), AV_PIX_FMT_RGB24, SWS_POINT,
-                                          nullptr, nullptr, nullptr);
-            if (!scaler) return fail("cannot scale a frame for the video");
-            const std::uint8_t* src = rows.data();
-            const int src_stride = int(stride);
-            std::uint8_t* dst = staging.data();
-            const int dst_stride = int(stride_for(padded_w));
-            sws_scale(scaler, &src, &src_stride, 0, int(in.height), &dst, &dst_stride);
-        }
+        return;
     }
-    if (const int e = av_frame_make_writable(out); e < 0)
-        return fail("out of memory for a video frame", e);
-    const std::uint8_t* src = staging.data();
-    const int src_stride = int(stride_for(padded_w));
-    sws_scale(converter, &src, &src_stride, 0, int(padded_h), out->data, out->linesize);
+    const bool as_is = in.width == padded_w && in.height == padded_h;
+    std::vector<std::uint8_t>& rows = as_is ? staging : source;
+    const std::size_t stride = stride_for(in.width);
+    if (!as_is && rows.size() != stride * (std::size_t(in.height) + 1))
+        hold_rows(rows, in.width, in.height);
+    for (std::uint32_t y = 0; y < in.height; ++y)
+        std::memcpy(&rows[y * stride], &in.rgb[y * in_row], in_row);
+    if (as_is) return;
+    scaler =
+        sws_getCachedContext(scaler, int(in.width), int(in.height), AV_PIX_FMT_RGB24, int(width),
+                             int(height), AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!scaler) {
+        fail("cannot scale a frame for the video");
+        return;
+    }
+    const std::uint8_t* src = rows.data();
+    const int src_stride = int(stride);
+    std::uint8_t* dst = staging.data();
+    const int dst_stride = int(stride_for(padded_w));
+    sws_scale(scaler, &src, &src_stride, 0, int(in.height), &dst, &dst_stride);
+}
+
+bool video_writer::state::send(std::int64_t pts, std::int64_t duration) {
+    if (!picture_current) {
+        if (const int e = av_frame_make_writable(picture); e < 0)
+            return fail("out of memory for a video frame", e);
+        const std::uint8_t* src = staging.data();
+        const int src_stride = int(stride_for(padded_w));
+        sws_scale(converter, &src, &src_stride, 0, int(padded_h), picture->data, picture->linesize);
+        picture_current = true;
+    }
+    picture->pts = pts;
+    if (rate == 0) duration_of[pts] = duration;
+    return encode(picture);
+}
+
+bool video_writer::state::send_ticks_before(emu::picoseconds at) {
+    for (; tick_before(next_tick, at); ++next_tick)
+        if (!send(next_tick, 1)) return false;
     return true;
 }
 
@@ -213,8 +376,9 @@ bool video_writer::state::write_packets() {
         const int got = avcodec_receive_packet(encoder, packet);
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
         if (got < 0) return fail("cannot encode a video frame", got);
-        const auto d = duration_of.find(packet->pts);
-        if (d != duration_of.end()) {
+        if (rate != 0) {
+            packet->duration = 1;
+        } else if (const auto d = duration_of.find(packet->pts); d != duration_of.end()) {
             packet->duration = d->second;
             duration_of.erase(d);
         }
@@ -228,8 +392,7 @@ bool video_writer::state::write_packets() {
 
 void video_writer::state::release() {
     av_packet_free(&packet);
-    av_frame_free(&held);
-    av_frame_free(&next);
+    av_frame_free(&picture);
     sws_freeContext(scaler);
     scaler = nullptr;
     sws_freeContext(converter);
@@ -240,12 +403,10 @@ void video_writer::state::release() {
         muxer = nullptr;
         stream = nullptr;
     }
-    if (io) {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
+    free_io(io);
+    close_reader();
     duration_of.clear();
-    have_held = false;
+    have_staged = false;
 }
 
 // ---- the recording --------------------------------------------------------------
@@ -256,7 +417,7 @@ video_writer::~video_writer() { abandon(); }
 
 bool video_writer::recording() const { return s_ && s_->muxer; }
 
-bool video_writer::has_frame() const { return s_ && s_->have_held; }
+bool video_writer::has_frame() const { return s_ && s_->have_staged; }
 
 const std::string& video_writer::error() const {
     static const std::string none;
@@ -265,6 +426,7 @@ const std::string& video_writer::error() const {
 
 std::string video_writer::open(const std::string& path, const video_options& options) {
     abandon();
+    bytes_ = 0;
     const record_format kind = record_format_for(path);
     const encoding* enc = nullptr;
     for (const encoding& f : formats)
@@ -276,10 +438,17 @@ std::string video_writer::open(const std::string& path, const video_options& opt
     if (options.width == 0 || options.height == 0 || options.width > 8192 ||
         options.height > 8192 || options.pixel_aspect_num <= 0 || options.pixel_aspect_den <= 0)
         return "cannot record " + path + ": video size out of range";
+    if (options.rate < 0 || options.rate > 1000)
+        return "cannot record " + path + ": frame rate out of range";
+    const int quality = int(options.quality);
+    if (quality < 0 || quality >= int(enc->quality.size()))
+        return "cannot record " + path + ": no such quality";
 
     s_ = std::make_unique<state>();
     state& s = *s_;
     s.path = path;
+    s.bytes = &bytes_;
+    s.rate = options.rate;
     auto give_up = [this]() {
         const std::string e = s_->error;
         abandon();
@@ -296,13 +465,8 @@ std::string video_writer::open(const std::string& path, const video_options& opt
     if (write_result r = s.file.open(path); !r) return r.error;
 
     // Output through our stream, so the file is the atomic one.
-    constexpr int io_size = 1 << 16;
-    auto* io_buffer = static_cast<unsigned char*>(av_malloc(io_size));
-    s.io = io_buffer ? avio_alloc_context(io_buffer, io_size, 1, s.file.stream(), nullptr,
-                                          write_to_file, seek_in_file)
-                     : nullptr;
+    s.io = new_io(&s, nullptr, state::write_out, state::seek_out);
     if (!s.io) {
-        av_free(io_buffer);
         s.fail("out of memory for the video");
         return give_up();
     }
@@ -313,13 +477,19 @@ std::string video_writer::open(const std::string& path, const video_options& opt
     }
     s.muxer->pb = s.io;
     s.muxer->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
+    s.muxer->opaque = &s;
+    s.muxer->io_open = state::open_second_pass;
+#if LIBAVFORMAT_VERSION_MAJOR >= 60
+    s.muxer->io_close2 = state::close_second_pass_2;
+#else
+    s.muxer->io_close = state::close_second_pass;
+#endif
 
     s.stream = avformat_new_stream(s.muxer, nullptr);
     s.encoder = avcodec_alloc_context3(codec);
     s.packet = av_packet_alloc();
-    s.held = av_frame_alloc();
-    s.next = av_frame_alloc();
-    if (!s.stream || !s.encoder || !s.packet || !s.held || !s.next) {
+    s.picture = av_frame_alloc();
+    if (!s.stream || !s.encoder || !s.packet || !s.picture) {
         s.fail("out of memory for the video");
         return give_up();
     }
@@ -327,16 +497,22 @@ std::string video_writer::open(const std::string& path, const video_options& opt
     c.width = int(s.padded_w);
     c.height = int(s.padded_h);
     c.pix_fmt = enc->pixels;
-    c.time_base = AVRational{1, int(ticks_per_s)};
-    c.framerate = AVRational{int(ticks_per_s), int(ticks_per_frame)};
+    if (s.rate == 0) {
+        c.time_base = AVRational{1, int(ticks_per_s)};
+        c.framerate = AVRational{int(ticks_per_s), int(ticks_per_frame)};
+    } else {
+        c.time_base = AVRational{1, s.rate};
+        c.framerate = AVRational{s.rate, 1};
+    }
     c.sample_aspect_ratio = AVRational{options.pixel_aspect_num, options.pixel_aspect_den};
     c.thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     if (enc->pixels == AV_PIX_FMT_YUV420P) {
-        // sRGB pictures in the usual studio-range BT.601 matrix, said so in the stream.
+        // BT.709 in studio range, as the converter below makes it and as HD video is
+        // expected to be: a player that reads the tags and one that guesses agree.
         c.color_range = AVCOL_RANGE_MPEG;
-        c.colorspace = AVCOL_SPC_SMPTE170M;
+        c.colorspace = AVCOL_SPC_BT709;
         c.color_primaries = AVCOL_PRI_BT709;
-        c.color_trc = AVCOL_TRC_IEC61966_2_1;
+        c.color_trc = AVCOL_TRC_BT709;
     } else {
         c.colorspace = AVCOL_SPC_RGB;
         c.color_trc = AVCOL_TRC_IEC61966_2_1;
@@ -347,6 +523,8 @@ std::string video_writer::open(const std::string& path, const video_options& opt
 
     AVDictionary* settings = nullptr;
     av_dict_parse_string(&settings, options.live ? enc->live_settings : enc->settings, "=", ":", 0);
+    if (enc->quality_setting)
+        av_dict_set_int(&settings, enc->quality_setting, enc->quality[std::size_t(quality)], 0);
     const int opened = avcodec_open2(s.encoder, codec, &settings);
     const AVDictionaryEntry* unused = av_dict_get(settings, "", nullptr, AV_DICT_IGNORE_SUFFIX);
     const std::string unknown = unused ? unused->key : "";
@@ -366,8 +544,12 @@ std::string video_writer::open(const std::string& path, const video_options& opt
     s.stream->time_base = c.time_base;
     s.stream->sample_aspect_ratio = c.sample_aspect_ratio;
     s.stream->avg_frame_rate = c.framerate;  // Matroska's default duration: players show 70.09
-    if (const int e = avformat_write_header(s.muxer, nullptr); e < 0) {
-        s.fail("cannot write the video header", e);
+    AVDictionary* muxing = nullptr;
+    av_dict_parse_string(&muxing, enc->muxer_settings, "=", ":", 0);
+    const int headed = avformat_write_header(s.muxer, &muxing);
+    av_dict_free(&muxing);
+    if (headed < 0) {
+        s.fail("cannot write the video header", headed);
         return give_up();
     }
 
@@ -376,16 +558,15 @@ std::string video_writer::open(const std::string& path, const video_options& opt
                                  SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
                                  nullptr, nullptr);
     if (s.converter && enc->pixels == AV_PIX_FMT_YUV420P) {
-        const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(s.converter, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(s.converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     }
-    for (AVFrame* f : {s.held, s.next}) {
-        f->format = enc->pixels;
-        f->width = int(s.padded_w);
-        f->height = int(s.padded_h);
-        f->sample_aspect_ratio = c.sample_aspect_ratio;
-        if (av_frame_get_buffer(f, 0) < 0) s.converter = (sws_freeContext(s.converter), nullptr);
-    }
+    s.picture->format = enc->pixels;
+    s.picture->width = int(s.padded_w);
+    s.picture->height = int(s.padded_h);
+    s.picture->sample_aspect_ratio = c.sample_aspect_ratio;
+    if (av_frame_get_buffer(s.picture, 0) < 0)
+        s.converter = (sws_freeContext(s.converter), nullptr);
     if (!s.converter) {
         s.fail("out of memory for the video");
         return give_up();
@@ -396,27 +577,30 @@ std::string video_writer::open(const std::string& path, const video_options& opt
 void video_writer::add_frame(const monitor::image& frame, emu::picoseconds at) {
     if (!recording() || !s_->error.empty()) return;
     state& s = *s_;
-    if (!s.have_held) s.first_at = at;
-    std::int64_t pts = s.ticks(at);
-    if (s.have_held && pts <= s.held_pts) pts = s.held_pts + 1;  // never two on one tick
-    if (!s.convert(frame, s.next)) return;
-    s.next->pts = pts;
-    if (s.have_held) {
-        s.duration_of[s.held_pts] = pts - s.held_pts;
-        if (!s.encode(s.held)) return;
+    if (!s.have_staged) s.first_at = at;
+    if (s.rate != 0) {
+        if (s.have_staged && !s.send_ticks_before(at)) return;
+    } else {
+        std::int64_t pts = s.ticks(at);
+        if (s.have_staged && pts <= s.staged_pts) pts = s.staged_pts + 1;  // never two on one tick
+        if (s.have_staged && !s.send(s.staged_pts, pts - s.staged_pts)) return;
+        s.staged_pts = pts;
     }
-    std::swap(s.held, s.next);
-    s.held_pts = pts;
-    s.have_held = true;
+    s.stage(frame);
+    s.have_staged = true;
 }
 
 std::string video_writer::finish(emu::picoseconds end) {
     if (!recording()) return s_ && !s_->error.empty() ? s_->error : "no recording is open";
     state& s = *s_;
-    if (s.error.empty() && !s.have_held) s.fail("no frame was recorded");
+    if (s.error.empty() && !s.have_staged) s.fail("no frame was recorded");
     if (s.error.empty()) {
-        s.duration_of[s.held_pts] = std::max<std::int64_t>(s.ticks(end) - s.held_pts, 1);
-        if (s.encode(s.held) && s.encode(nullptr)) {
+        // The last frame lasts until the end: at least one tick, or one frame of the rate.
+        const bool sent =
+            s.rate != 0
+                ? s.send_ticks_before(end) && (s.next_tick > 0 || s.send(0, 1))
+                : s.send(s.staged_pts, std::max<std::int64_t>(s.ticks(end) - s.staged_pts, 1));
+        if (sent && s.encode(nullptr)) {
             if (const int e = av_write_trailer(s.muxer); e < 0)
                 s.fail("cannot finish the video", e);
             avio_flush(s.io);

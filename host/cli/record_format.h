@@ -31,6 +31,12 @@ constexpr record_format record_format_for(std::string_view path) {
     return record_format::none;
 }
 
+// How much of the picture a lossy video keeps, each step mapped to the codec's own
+// constant-quality setting (x264's and libvpx's crf); the lossless kind and GIF are exact
+// at every step.
+enum class video_quality { low, medium, high, max };
+inline constexpr video_quality default_video_quality = video_quality::high;
+
 // For messages: the extensions record_format_for knows.
 inline constexpr std::string_view record_extensions = ".gif, .mp4, .webm or .mkv";
 

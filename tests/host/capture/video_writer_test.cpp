@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/capture/file_calls.h"
 #include "platform/emulated/timing.h"
 #include "tests/host/scratch_dir.h"
 
@@ -163,6 +167,20 @@ TEST(video_writer, four_two_zero_pads_an_odd_size_to_even) {
     }
 }
 
+// The boxes of an MP4 file's top level, in order.
+std::vector<std::string> top_boxes(const std::string& path) {
+    const std::vector<std::uint8_t> d = host_test::read_file(path);
+    std::vector<std::string> boxes;
+    for (std::size_t at = 0; at + 8 <= d.size();) {
+        const std::uint64_t size =
+            std::uint64_t(d[at]) << 24 | d[at + 1] << 16 | d[at + 2] << 8 | d[at + 3];
+        boxes.emplace_back(reinterpret_cast<const char*>(&d[at + 4]), 4);
+        if (size < 8) break;
+        at += size;
+    }
+    return boxes;
+}
+
 TEST(video_writer, players_are_told_the_pixel_shape_and_the_colours) {
     scratch_dir dir;
     host::video_writer v;
@@ -170,9 +188,99 @@ TEST(video_writer, players_are_told_the_pixel_shape_and_the_colours) {
     v.add_frame(noise(640, 400, 1), picoseconds(0));
     ASSERT_EQ(v.finish(frame_ps), "");
     EXPECT_EQ(probe(dir.path("a.mp4"),
-                    "stream=codec_name,pix_fmt,display_aspect_ratio,color_space,color_range"),
-              "codec_name=h264\ndisplay_aspect_ratio=4:3\npix_fmt=yuv420p\ncolor_range=tv\n"
-              "color_space=smpte170m");
+                    "stream=codec_name,profile,pix_fmt,display_aspect_ratio,color_space,"
+                    "color_range,color_transfer,color_primaries"),
+              "codec_name=h264\nprofile=High\ndisplay_aspect_ratio=4:3\npix_fmt=yuv420p\n"
+              "color_range=tv\ncolor_space=bt709\ncolor_transfer=bt709\ncolor_primaries=bt709");
+    // The index first, so that a player can start before the whole file is there.
+    EXPECT_EQ(top_boxes(dir.path("a.mp4")),
+              (std::vector<std::string>{"ftyp", "moov", "free", "mdat"}));
+}
+
+// Flat patches of VGA colours come back as they went in, as a player that reads the
+// stream's colour tags shows them: a conversion on another matrix or range than the tags
+// say is off by 10 to 40 levels in these colours.
+TEST(video_writer, colours_come_back_as_the_vga_showed_them) {
+    constexpr std::uint8_t colours[][3] = {
+        {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0xAA, 0x00, 0x00}, {0xAA, 0x55, 0x00},
+        {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+        {0x00, 0x00, 0x00}, {0xE0, 0xB0, 0x30}, {0xFC, 0x20, 0x20}, {0x55, 0x55, 0x55},
+    };
+    constexpr std::uint32_t w = 256, h = 192, patch = 64;  // 4 x 3 patches
+    monitor::image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            std::memcpy(&img.rgb[3 * (std::size_t(y) * w + x)], colours[y / patch * 4 + x / patch],
+                        3);
+    for (const char* name : {"c.mp4", "c.webm"}) {
+        scratch_dir dir;
+        host::video_writer v;
+        ASSERT_EQ(v.open(dir.path(name), {w, h}), "") << name;
+        v.add_frame(img, picoseconds(0));
+        ASSERT_EQ(v.finish(frame_ps), "") << name;
+        const std::vector<std::string> got = decode_rgb(dir.path(name), w, h);
+        ASSERT_EQ(got.size(), 1u) << name;
+        for (std::size_t i = 0; i < std::size(colours); ++i) {
+            const std::size_t x = i % 4 * patch + patch / 2, y = i / 4 * patch + patch / 2;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(std::uint8_t(got[0][3 * (y * w + x) + std::size_t(c)]), colours[i][c],
+                            3)
+                    << name << ": patch " << i << " channel " << c;
+        }
+    }
+}
+
+// At a standard rate, each frame of the file is the one on the screen at its tick: here
+// frame i shows the number i, arriving at the monitor's 70.09 Hz.
+TEST(video_writer, a_standard_rate_takes_the_frame_on_the_screen_at_each_tick) {
+    for (const int rate : {60, 50, 30}) {
+        scratch_dir dir;
+        const std::string path = dir.path("rate.mkv");
+        host::video_options o{8, 8};
+        o.rate = rate;
+        host::video_writer v;
+        ASSERT_EQ(v.open(path, o), "");
+        const picoseconds start = std::chrono::milliseconds(40);
+        const int frames = 141;  // 2.01 s
+        for (int i = 0; i < frames; ++i)
+            v.add_frame(monitor::image{8, 8, std::vector<std::uint8_t>(8 * 8 * 3, std::uint8_t(i))},
+                        start + i * frame_ps);
+        const picoseconds end = start + frames * frame_ps;
+        ASSERT_EQ(v.finish(end), "");
+        const std::vector<std::string> got = decode_rgb(path, 8, 8);
+        // Ticks at start + k / rate, up to the end.
+        const double length_s = double((end - start).count()) * 1e-12;
+        ASSERT_EQ(got.size(), std::size_t(std::ceil(length_s * rate))) << rate;
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            const auto on_screen = std::uint8_t(std::int64_t(k) * timing::second / rate / frame_ps);
+            EXPECT_EQ(std::uint8_t(got[k][0]), on_screen) << rate << " Hz, frame " << k;
+        }
+        const std::vector<double> times = frame_times(path);
+        ASSERT_EQ(times.size(), got.size());
+        EXPECT_NEAR(times.back(), double(got.size() - 1) / rate, 0.0006) << rate;
+        EXPECT_NEAR(std::stod(probe(path, "format=duration").substr(9)), double(got.size()) / rate,
+                    0.0015)
+            << rate;
+    }
+}
+
+// The MP4's second pass reads back what it wrote: a read that fails there would end the
+// file short without a word from the muxer.
+TEST(video_writer, a_failed_read_while_moving_the_index_leaves_nothing) {
+    static host::file_calls failing_reads = host::system_file_calls();
+    failing_reads.read = [](int, void*, size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    };
+    scratch_dir dir;
+    host::video_writer v;
+    ASSERT_EQ(v.open(dir.path("a.mp4"), {64, 40}), "");
+    for (int i = 0; i < 3; ++i) v.add_frame(noise(64, 40, unsigned(i)), i * frame_ps);
+    host::use_file_calls(&failing_reads);
+    const std::string error = v.finish(3 * frame_ps);
+    host::use_file_calls(nullptr);
+    EXPECT_EQ(error, "cannot write " + dir.path("a.mp4") + ": " + std::strerror(EIO));
+    EXPECT_TRUE(dir.names().empty());
 }
 
 TEST(video_writer, abandoning_or_failing_to_start_leaves_nothing) {
