@@ -45,7 +45,8 @@ capture::capture(const options& o, const monitor::font* glyphs)
       glyphs_(glyphs),
       shape_(o.shape),
       shape_size_(o.shape_size),
-      record_size_(recording_size(o.record_shape)) {
+      record_size_(
+          recording_size(o.record_shape, o.record_size, record_format_for(o.record_path))) {
     for (const auto& s : o.screenshots) screenshots_.push_back({s.when, s.path});
     if (!frames_dir_.empty()) {
         std::error_code ec;
@@ -69,9 +70,17 @@ capture::capture(const options& o, const monitor::font* glyphs)
         // Players show the frames at 4:3, as the monitor did, whatever their size. The
         // lossless kind keeps exactly the colours shown: nearest, no blends at pixel edges.
         const std::uint32_t g = std::gcd(4 * record_size_.h, 3 * record_size_.w);
-        const video_options v{record_size_.w, record_size_.h, int(4 * record_size_.h / g),
-                              int(3 * record_size_.w / g), /*live=*/!o.headless};
-        if (kind == record_format::mkv) video_filter_ = monitor::scale_filter::nearest;
+        const video_options v{record_size_.w,
+                              record_size_.h,
+                              int(4 * record_size_.h / g),
+                              int(3 * record_size_.w / g),
+                              /*live=*/!o.headless,
+                              o.quality,
+                              o.record_rate};
+        // At a size of the user's, sharp as every video, so that it is the lossless
+        // reference of the MP4 or WebM of that size.
+        if (kind == record_format::mkv && o.record_shape != picture_shape::sized)
+            video_filter_ = monitor::scale_filter::nearest;
         video_ = load_video_writer(setup_error_);
         if (video_) setup_error_ = video_->open(o.record_path, v);
         if (!setup_error_.empty()) video_.reset();

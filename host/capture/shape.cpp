@@ -21,8 +21,10 @@ picture_size still_size(picture_shape shape, picture_size asked, std::uint32_t n
     return four_three;
 }
 
-picture_size recording_size(picture_shape shape) {
-    return shape == picture_shape::native ? picture_size{640, 400} : four_three;
+picture_size recording_size(picture_shape shape, picture_size asked, record_format kind) {
+    if (shape == picture_shape::sized) return asked;
+    if (shape == picture_shape::native) return {640, 400};
+    return kind == record_format::mp4 ? picture_size{1440, 1080} : four_three;
 }
 
 pixel_aspect pixel_shape_at_4_3(picture_size size) {

@@ -6,8 +6,10 @@
 //     modes, 640 x 400: mode 13h doubled, and text mode with each cell's ninth dot column
 //     left out.
 //   - 4:3: 720 x 540 in both modes, the shape the monitor showed them at, with every dot
-//     column of text mode kept.
-//   - a size of the user's (stills only): the picture scaled to it, whatever its shape.
+//     column of text mode kept; an MP4 at 1440 x 1080, the HD size that sharing sites and
+//     players take as it is (VP9 and GIF at HD encode far slower than real time).
+//   - a size of the user's: the picture scaled to it, whatever its shape (a recording's
+//     is 4:3, see --record-size).
 // Whatever its size, a still is meant to be shown at 4:3, so its pixels have a shape of
 // their own (tall ones at 320 x 200): pixel_shape_at_4_3 says which, for the PNG to carry.
 #pragma once
@@ -17,6 +19,7 @@
 
 #include "host/capture/png_writer.h"
 #include "host/cli/options.h"
+#include "host/cli/record_format.h"
 #include "monitor/image.h"
 #include "monitor/scaler.h"
 
@@ -25,8 +28,8 @@ namespace host {
 // The size of a still of a native_w x native_h picture at `shape` (`asked` when sized).
 picture_size still_size(picture_shape shape, picture_size asked, std::uint32_t native_w,
                         std::uint32_t native_h);
-// The one size of every frame of a recording at `shape`.
-picture_size recording_size(picture_shape shape);
+// The one size of every frame of a recording of `kind` at `shape` (`asked` when sized).
+picture_size recording_size(picture_shape shape, picture_size asked, record_format kind);
 
 // How many pixels of a picture of `size` shown at 4:3 go into one length across and into
 // the same length down, in lowest terms: 6:5 at 320 x 200 (each pixel taller than wide),

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "host/cli/nearest_name.h"
 #include "host/cli/option_table.h"
@@ -101,6 +102,52 @@ std::string set_still_shape(options& o, std::string_view v) {
     if (!size) return size.error;
     o.shape = picture_shape::sized;
     o.shape_size = size.value;
+    return {};
+}
+
+// --record-size: a size players show at 4:3 as it is, with square pixels; 4:2:0 video
+// needs its height even (the width of such a size always is).
+std::string set_record_size(options& o, std::string_view v) {
+    picture_size size;
+    if (v == "hd") {
+        size = {1440, 1080};
+    } else if (v == "4k") {
+        size = {2880, 2160};
+    } else {
+        auto asked = parse_picture_size(v);
+        if (!asked) return asked.error;
+        size = asked.value;
+        if (3 * size.w != 4 * size.h || size.h % 2 != 0 || size.w < 160)
+            return in_quotes(v) + " is not a 4:3 size with an even height from 160x120 " +
+                   "(1440x1080, 1600x1200, ...), hd or 4k";
+    }
+    o.record_shape = picture_shape::sized;
+    o.record_size = size;
+    return {};
+}
+
+std::string set_quality(options& o, std::string_view v) {
+    constexpr std::pair<std::string_view, video_quality> steps[] = {
+        {"low", video_quality::low},
+        {"medium", video_quality::medium},
+        {"high", video_quality::high},
+        {"max", video_quality::max},
+    };
+    for (const auto& [name, step] : steps)
+        if (v == name) {
+            o.quality = step;
+            return {};
+        }
+    return in_quotes(v) + " is not low, medium, high or max";
+}
+
+std::string set_record_rate(options& o, std::string_view v) {
+    if (v == "native")
+        o.record_rate = 0;
+    else if (v == "60" || v == "50" || v == "30")
+        o.record_rate = (v[0] - '0') * 10;
+    else
+        return in_quotes(v) + " is not native, 60, 50 or 30";
     return {};
 }
 
@@ -257,7 +304,9 @@ constexpr option_spec table[] = {
      ".gif (animated GIF, at most 50 frames a second),\n"
      ".mp4 (H.264), .webm (VP9) or .mkv (lossless FFV1,\n"
      "exactly the colours shown); videos keep every frame\n"
-     "at the monitor's 70.09 Hz and play at 4:3"},
+     "at the monitor's 70.09 Hz (see --record-rate) and\n"
+     "play at 4:3; on a terminal a line shows how far it\n"
+     "is, and one at the end what was written (--quiet)"},
     {"--overwrite", "", "", takes::nothing, last_wins, set_flag<&options::overwrite>, "",
      "let --frames replace the frame files already in DIR\n"
      "(a DIR that holds some is refused otherwise)"},
@@ -272,8 +321,27 @@ constexpr option_spec table[] = {
     {"--record-shape", "native|4:3", "", takes::value, last_wins, set_shape<&options::record_shape>,
      "",
      "the shape of a recording: 4:3 (the default) at\n"
-     "720x540, or native at 640x400 (text mode without\n"
-     "each cell's ninth dot column)"},
+     "1440x1080 for .mp4 and 720x540 for the others, or\n"
+     "native at 640x400 (text mode without each cell's\n"
+     "ninth dot column)"},
+    {"--record-size", "WxH|hd|4k", "", takes::value, last_wins, set_record_size, "",
+     "a recording at any 4:3 size with an even height,\n"
+     "scaled sharply as the window is (.mkv too); hd is\n"
+     "1440x1080, 4k 2880x2160"},
+    {"--quality", "low|medium|high|max", "", takes::value, last_wins, set_quality, "",
+     "how much of the picture .mp4 and .webm keep, each\n"
+     "step a constant quality of the codec's own (crf);\n"
+     "default high, above 40 dB PSNR against the\n"
+     "lossless .mkv in the codec's colours"},
+    {"--record-rate", "native|60|50|30", "", takes::value, last_wins, set_record_rate, "",
+     "frames a second of a video: native (the default)\n"
+     "keeps every frame at 70.09 Hz; 60, 50 or 30 take\n"
+     "the frame on the screen at each tick, as a capture\n"
+     "card does, for sites that cap the rate"},
+    {"--quiet", "", "-q", takes::nothing, last_wins, set_flag<&options::quiet>, "",
+     "no progress line while recording and no closing\n"
+     "line naming what was written (both are shown only\n"
+     "when standard error is a terminal)"},
     {"--scale", "N", "", takes::value, last_wins, set_scale, "\nWindow:\n",
      "start at N x 640x480, N from 1 to 16 (default: the\n"
      "largest 4:3 size that the screen has room for)",
@@ -425,6 +493,10 @@ parsed<options> parse_options(std::span<const std::string_view> args) {
     }
 
     if (!o.keys_given) o.keys = parse_key_script(default_key_script).value;
+    if (o.record_rate != 0 && record_format_for(o.record_path) == record_format::gif)
+        return fail(
+            "--record-rate is for videos: a GIF keeps its own rate (at most 50 frames "
+            "a second)");
     if (o.headless && !window_options.empty())
         o.warnings.push_back(window_options_warning(window_options));
     return out;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/cli/key_script.h"
+#include "host/cli/record_format.h"
 #include "host/cli/time_spec.h"
 
 namespace host {
@@ -88,6 +89,10 @@ struct options {
     picture_shape shape = picture_shape::native;  // screenshots, F12 shots and frame files
     picture_size shape_size;                      // when `shape` is sized
     picture_shape record_shape = picture_shape::four_three;
+    picture_size record_size;  // when `record_shape` is sized (--record-size)
+    video_quality quality = default_video_quality;
+    int record_rate = 0;  // frames a second of a video; 0: every frame, at the monitor's rate
+    bool quiet = false;   // no progress line, no closing line
     std::string screenshot_dir;  // where F12 puts its shots; empty: the working directory
 
     // Window.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -88,8 +89,10 @@ TEST(record, a_minute_of_mp4_holds_every_frame_for_the_time_it_was_shown) {
 
     const fs::path dir = scratch("minute");
     const fs::path file = dir / "run.mp4";
+    // Small, for speed: what is checked is the timing.
     ASSERT_EQ(std::system((std::string(BBS_INTRO_EXE) +
-                           " --headless --console screen --keys space@8s,esc@60s --record '" +
+                           " --headless --console screen --keys space@8s,esc@60s"
+                           " --record-size 320x240 --record '" +
                            file.string() + "' >/dev/null")
                               .c_str()),
               0);
@@ -98,6 +101,94 @@ TEST(record, a_minute_of_mp4_holds_every_frame_for_the_time_it_was_shown) {
     const double duration = std::stod(probe(file, "-show_entries stream=duration"));
     EXPECT_NEAR(duration, double((expected.end - expected.first).count()) * 1e-12, frame_s);
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"run.mp4"});
+    fs::remove_all(dir);
+}
+
+std::string read_all(const fs::path& file) {
+    std::string bytes;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+        char buf[1 << 16];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// The boxes at an MP4 file's top level, in order.
+std::vector<std::string> top_boxes(const fs::path& file) {
+    const std::string d = read_all(file);
+    std::vector<std::string> boxes;
+    for (std::size_t at = 0; at + 8 <= d.size();) {
+        const auto byte = [&](std::size_t i) { return std::uint64_t(std::uint8_t(d[at + i])); };
+        const std::uint64_t size = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        boxes.push_back(d.substr(at + 4, 4));
+        if (size < 8) break;
+        at += size;
+    }
+    return boxes;
+}
+
+// Frame `n` of a video as RGB, as ffmpeg decodes it by the stream's own colour tags.
+std::string frame_rgb(const fs::path& file, int n) {
+    return run(std::string(FFMPEG_EXE) + " -v error -i '" + file.string() +
+               "' -vf 'select=eq(n\\," + std::to_string(n) +
+               ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+}
+
+// A default MP4 is what sharing sites ask for: HD, H.264 High, its index at the front.
+// Its colours are the lossless MKV's of the same run at the same size: in the flat parts
+// of a scene frame (the gold logo, the black sky) within the codec's rounding. Decoded on
+// another matrix or range than the tags say, the gold is off by 6 to 14 levels.
+TEST(record, a_default_mp4_is_hd_high_with_its_index_first_in_the_vga_colours) {
+    const fs::path dir = scratch("hd");
+    const fs::path mp4 = dir / "run.mp4", mkv = dir / "run.mkv";
+    const std::string run_2s = std::string(BBS_INTRO_EXE) + " --headless --keys '' --until 2s";
+    ASSERT_EQ(std::system((run_2s + " --record '" + mp4.string() + "'").c_str()), 0);
+    ASSERT_EQ(std::system((run_2s + " --record-size hd --record '" + mkv.string() + "'").c_str()),
+              0);
+    EXPECT_EQ(probe(mp4, "-show_entries stream=codec_name,profile,width,height"),
+              "h264\nHigh\n1440\n1080");
+    const std::vector<std::string> boxes = top_boxes(mp4);
+    const auto at = [&](const char* box) {
+        return std::find(boxes.begin(), boxes.end(), box) - boxes.begin();
+    };
+    EXPECT_LT(at("moov"), at("mdat")) << "the index after the pictures";
+    EXPECT_LT(at("mdat"), std::ptrdiff_t(boxes.size()));
+
+    constexpr std::size_t w = 1440, h = 1080;
+    const std::string got = frame_rgb(mp4, 130), shown = frame_rgb(mkv, 130);
+    ASSERT_EQ(got.size(), w * h * 3);
+    ASSERT_EQ(shown.size(), w * h * 3);
+    const auto pixel = [w](const std::string& d, std::size_t x, std::size_t y) {
+        return d.substr(3 * (y * w + x), 3);
+    };
+    int coloured = 0, far_off = 0, black = 0, black_off = 0;
+    double off_sum = 0;
+    for (std::size_t y = 4; y + 4 < h; y += 3)
+        for (std::size_t x = 4; x + 4 < w; x += 3) {
+            const std::string c = pixel(shown, x, y);
+            bool flat = true;
+            for (std::size_t dy : {0, 4, 8})
+                for (std::size_t dx : {0, 4, 8})
+                    flat = flat && pixel(shown, x + dx - 4, y + dy - 4) == c;
+            if (!flat) continue;
+            int off = 0;
+            const std::string g = pixel(got, x, y);
+            for (int i = 0; i < 3; ++i)
+                off = std::max(off, std::abs(int(std::uint8_t(g[i])) - int(std::uint8_t(c[i]))));
+            if (c == std::string(3, '\0')) {
+                ++black;
+                black_off += off > 4;  // beside a star, now and then
+                continue;
+            }
+            ++coloured;
+            off_sum += off;
+            far_off += off > 4;
+        }
+    ASSERT_GT(coloured, 500) << "too little of the logo to judge";
+    EXPECT_LE(off_sum / coloured, 3.0);
+    EXPECT_LE(far_off, coloured / 10);
+    EXPECT_LE(black_off, black / 100) << black;
     fs::remove_all(dir);
 }
 

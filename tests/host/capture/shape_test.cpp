@@ -28,8 +28,17 @@ TEST(shape, sizes_of_stills_and_recordings) {
               (picture_size{720, 540}));
     EXPECT_EQ(host::still_size(picture_shape::sized, asked, 320, 200), asked);
     EXPECT_EQ(host::still_size(picture_shape::sized, {999, 7}, 720, 400), (picture_size{999, 7}));
-    EXPECT_EQ(host::recording_size(picture_shape::native), (picture_size{640, 400}));
-    EXPECT_EQ(host::recording_size(picture_shape::four_three), (picture_size{720, 540}));
+    using host::record_format;
+    for (const record_format kind : {record_format::gif, record_format::mp4, record_format::mkv})
+        EXPECT_EQ(host::recording_size(picture_shape::native, asked, kind),
+                  (picture_size{640, 400}));
+    // MP4 at HD, the rest (slow to encode at that size) at 720x540, unless asked.
+    EXPECT_EQ(host::recording_size(picture_shape::four_three, {}, record_format::mp4),
+              (picture_size{1440, 1080}));
+    for (const record_format kind : {record_format::gif, record_format::webm, record_format::mkv})
+        EXPECT_EQ(host::recording_size(picture_shape::four_three, {}, kind),
+                  (picture_size{720, 540}));
+    EXPECT_EQ(host::recording_size(picture_shape::sized, asked, record_format::webm), asked);
 }
 
 // The pHYs ratio: x pixels across as long as y down, so that w/x : h/y is 4:3.

@@ -49,6 +49,9 @@ TEST(options, no_arguments_give_a_window_with_the_default_script) {
     EXPECT_TRUE(o.record_path.empty());
     EXPECT_EQ(o.shape, host::picture_shape::native);
     EXPECT_EQ(o.record_shape, host::picture_shape::four_three);
+    EXPECT_EQ(o.quality, host::video_quality::high);
+    EXPECT_EQ(o.record_rate, 0);
+    EXPECT_FALSE(o.quiet);
     EXPECT_TRUE(o.screenshot_dir.empty());
     EXPECT_EQ(o.scale, 0);
     EXPECT_EQ(o.filter, host::scaling::sharp);
@@ -145,6 +148,31 @@ TEST(options, good_command_lines) {
              EXPECT_EQ(o.record_shape, host::picture_shape::native);
              EXPECT_EQ(o.screenshot_dir, "shots");
          }},
+        {{"--record-size", "hd", "--quality", "max", "--record-rate", "30", "-q"},
+         [](const options& o) {
+             EXPECT_EQ(o.record_shape, host::picture_shape::sized);
+             EXPECT_EQ(o.record_size, (host::picture_size{1440, 1080}));
+             EXPECT_EQ(o.quality, host::video_quality::max);
+             EXPECT_EQ(o.record_rate, 30);
+             EXPECT_TRUE(o.quiet);
+         }},
+        {{"--record-size=4k", "--quality=low", "--record-rate=50", "--record-rate", "60"},
+         [](const options& o) {
+             EXPECT_EQ(o.record_size, (host::picture_size{2880, 2160}));
+             EXPECT_EQ(o.quality, host::video_quality::low);
+             EXPECT_EQ(o.record_rate, 60);
+         }},
+        // Any 4:3 size with an even height; a later shape replaces it, and the other way.
+        {{"--record-shape", "native", "--record-size", "160x120"},
+         [](const options& o) {
+             EXPECT_EQ(o.record_shape, host::picture_shape::sized);
+             EXPECT_EQ(o.record_size, (host::picture_size{160, 120}));
+         }},
+        {{"--record-size", "1600x1200", "--record-shape", "4:3", "--record-rate", "native"},
+         [](const options& o) {
+             EXPECT_EQ(o.record_shape, host::picture_shape::four_three);
+             EXPECT_EQ(o.record_rate, 0);
+         }},
         // Help and version stop the parse: what follows is not looked at.
         {{"--help", "--bogus"}, [](const options& o) { EXPECT_TRUE(o.help); }},
         {{"-h"}, [](const options& o) { EXPECT_TRUE(o.help); }},
@@ -209,6 +237,14 @@ TEST(options, bad_command_lines_say_what_is_wrong) {
         {{"--console", "tty"}, "--console: \"tty\" is not screen or stdout"},
         {{"--console", "auto"}, "--console: \"auto\" is not screen or stdout"},
         {{"--shape", "square"}, "--shape: \"square\" is not native, 4:3 or a size WxH"},
+        {{"--record-size", "1600x900"}, "--record-size: \"1600x900\" is not a 4:3 size"},
+        {{"--record-size", "324x243"}, "\"324x243\" is not a 4:3 size with an even height"},
+        {{"--record-size", "152x114"}, "is not a 4:3 size with an even height from 160x120"},
+        {{"--record-size", "8196x6147"}, "is not a size WxH"},
+        {{"--record-size", "HD"}, "--record-size: \"HD\" is not a size WxH"},
+        {{"--quality", "best"}, "--quality: \"best\" is not low, medium, high or max"},
+        {{"--record-rate", "25"}, "--record-rate: \"25\" is not native, 60, 50 or 30"},
+        {{"--record-rate", "60", "--record", "a.gif"}, "--record-rate is for videos"},
         {{"--shape", "1600x"}, "--shape: \"1600x\" is not a size WxH, each side from 1 to 8192"},
         {{"--shape", "0x10"}, "is not a size WxH"},
         {{"--shape", "8193x600"}, "is not a size WxH"},
