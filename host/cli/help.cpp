@@ -15,7 +15,8 @@ constexpr std::string_view prologue = R"(Usage: bbs-intro [options]
 
 Shows the intro in a window, paced like a VGA monitor at 70.09 Hz, or runs it
 headless in virtual time as fast as the host allows and writes what it showed.
-Every option takes its value as "--name value" or "--name=value".
+Every option takes its value as "--name value" or "--name=value"; "--" ends
+the options.
 )";
 
 constexpr std::string_view epilogue = R"(
