@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <system_error>
@@ -48,6 +49,18 @@ capture::capture(const options& o, const monitor::font* glyphs)
       record_size_(
           recording_size(o.record_shape, o.record_size, record_format_for(o.record_path))) {
     for (const auto& s : o.screenshots) screenshots_.push_back({s.when, s.path});
+    // The writer's thread first: a system that cannot make one stops the run before
+    // anything is made.
+    const record_format kind = record_format_for(o.record_path);
+    if (!screenshots_.empty() || !frames_dir_.empty() || kind != record_format::none) {
+        try {
+            queue_ = std::make_unique<write_queue>(queue_limit);
+        } catch (const std::system_error& e) {
+            setup_error_ =
+                std::string("cannot start the writer's thread: ") + std::strerror(e.code().value());
+            return;
+        }
+    }
     if (!frames_dir_.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(frames_dir_, ec);
@@ -59,7 +72,6 @@ capture::capture(const options& o, const monitor::font* glyphs)
         std::filesystem::create_directories(o.screenshot_dir, ec);
         if (ec) setup_error_ = "cannot make " + o.screenshot_dir + ": " + ec.message();
     }
-    const record_format kind = record_format_for(o.record_path);
     if (kind == record_format::gif && setup_error_.empty()) {
         record_path_ = o.record_path;
         gif_ = std::make_unique<gif_writer>();
@@ -85,7 +97,7 @@ capture::capture(const options& o, const monitor::font* glyphs)
         if (video_) setup_error_ = video_->open(o.record_path, v);
         if (!setup_error_.empty()) video_.reset();
     }
-    if (wanted()) queue_ = std::make_unique<write_queue>(queue_limit);
+    if (!wanted()) queue_.reset();
 }
 
 capture::~capture() { abandon(); }

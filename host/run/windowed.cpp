@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -165,10 +166,17 @@ run_result run_beside_window(const options& o, const monitor::font& glyphs, capt
                              window& win) {
     handover shared;
     run_result result;
-    std::thread program([&] {
-        result = run_handing_over(o, glyphs, out, shared);
-        shared.program_done = true;
-    });
+    std::thread program;
+    try {
+        program = std::thread([&] {
+            result = run_handing_over(o, glyphs, out, shared);
+            shared.program_done = true;
+        });
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "bbs-intro: cannot start the program's thread for --vsync: %s\n",
+                     std::strerror(e.code().value()));
+        return {2, false};
+    }
 
     std::uint64_t shown = 0;
     monitor::packed_image showing;

@@ -189,4 +189,38 @@ TEST(bad_input, an_output_over_the_font_file_is_refused_and_the_font_kept) {
     fs::remove_all(dir);
 }
 
+// A system that will not make another thread (the process limit reached) stops a run
+// that writes before anything is written: one line, status 2. The limit binds root only
+// as another user, so root runs the copy it makes as nobody.
+TEST(bad_input, no_thread_for_the_writer_is_one_line_status_2_and_no_file) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("bbs-intro-no-thread-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "work");
+    fs::permissions(dir, fs::perms(0755));
+    fs::permissions(dir / "bin", fs::perms(0755));
+    fs::permissions(dir / "work", fs::perms(0777));
+    const fs::path built = fs::path(BBS_INTRO_EXE).parent_path();
+    for (const char* file : {"bbs-intro", "bbs-intro-video.so"})
+        fs::copy_file(built / file, dir / "bin" / file);
+    const std::string limited = std::string(::geteuid() == 0 ? "setpriv --reuid=65534 "
+                                                               "--regid=65534 --clear-groups "
+                                                             : "") +
+                                "prlimit --nproc=1";
+    for (const char* args :
+         {"--headless --screenshot 1s=a.png", "--headless --until 1s --record a.gif",
+          "--headless --until 1s --record a.mp4", "--headless --until 1s --frames out"}) {
+        const outcome o =
+            run("", args, dir / "work", limited + " " + (dir / "bin" / "bbs-intro").string());
+        EXPECT_EQ(o.status, 2) << args << ": " << o.err;
+        EXPECT_EQ(o.err,
+                  "bbs-intro: cannot start the writer's thread: Resource temporarily "
+                  "unavailable\n")
+            << args;
+        EXPECT_TRUE(fs::is_empty(dir / "work")) << args;
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
