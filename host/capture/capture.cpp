@@ -125,7 +125,9 @@ emu::picoseconds capture::last_requested_time() const {
 // it. A screenshot at a frame number is that frame.
 void capture::on_frame(const emu::frame& f) {
     std::lock_guard<std::mutex> hold(entry_);
-    if (finished_ || !queue_) return;
+    if (finished_) return;
+    last_retrace_ps_ = f.retrace_ps;  // for the run's last line, whatever is written
+    if (!queue_) return;
     auto frame = std::make_shared<const emu::frame>(f);
     job now{frame, {}, !frames_dir_.empty(), gif_ || video_};
     job before{last_ ? last_ : frame, {}, false, false};
@@ -145,7 +147,6 @@ void capture::on_frame(const emu::frame& f) {
     if (!before.screenshots.empty()) queue_->post([this, j = std::move(before)] { write(j); });
     if (!now.screenshots.empty() || now.frame_file || now.record)
         queue_->post([this, j = std::move(now)] { write(j); });
-    last_retrace_ps_ = f.retrace_ps;
     last_ = screenshots_.empty() ? nullptr : std::move(frame);
 }
 

@@ -26,7 +26,7 @@ std::string seconds(emu::picoseconds t) {
     return text;
 }
 
-std::string why(run_end how, int signal, emu::picoseconds end) {
+std::string why(run_end how, int signal, emu::picoseconds end, const std::string& lost_why) {
     const std::string at = " at " + seconds(end);
     switch (how) {
         case run_end::program_returned:
@@ -39,7 +39,9 @@ std::string why(run_end how, int signal, emu::picoseconds end) {
         case run_end::output_failed:
             return "stopped" + at + " by the error above";
         case run_end::display_lost:
-            return "lost the display (the connection to the X server broke)" + at;
+            return "lost the display (" +
+                   (lost_why.empty() ? "the connection to the X server broke" : lost_why) + ")" +
+                   at;
     }
     return "the run ended" + at;
 }
@@ -47,13 +49,13 @@ std::string why(run_end how, int signal, emu::picoseconds end) {
 }  // namespace
 
 run_report report_run(const capture::outcome& out, run_end how, emu::picoseconds end,
-                      int program_status) {
+                      int program_status, const std::string& display_reason) {
     run_report r;
     for (const std::string& e : out.errors) r.lines += "bbs-intro: " + e + "\n";
     std::string not_made;
     for (const std::string& o : out.not_made) not_made += (not_made.empty() ? "" : ", ") + o;
     if (!not_made.empty() || how == run_end::display_lost) {
-        r.lines += "bbs-intro: " + why(how, stop_signal(), end);
+        r.lines += "bbs-intro: " + why(how, stop_signal(), end, display_reason);
         if (!not_made.empty()) r.lines += "; not made: " + not_made;
         r.lines += "\n";
     }
@@ -68,12 +70,20 @@ run_report report_run(const capture::outcome& out, run_end how, emu::picoseconds
     return r;
 }
 
-void end_on_lost_display(capture& out, emu::picoseconds end) {
-    const run_report r = report_run(out.finish(end), run_end::display_lost, end, 0);
+void end_on_lost_display(capture& out, emu::picoseconds end, const std::string& reason) {
+    const run_report r = report_run(out.finish(end), run_end::display_lost, end, 0, reason);
     std::fputs(r.lines.c_str(), stderr);
     flush_stdout();
     std::fflush(stderr);
     ::_exit(r.status);
+}
+
+void end_stopped_run(capture& out, int signal) {
+    const emu::picoseconds end = out.shown_until();
+    const run_report r = report_run(out.finish(end), run_end::signal, end, 128 + signal);
+    std::fputs(r.lines.c_str(), stderr);
+    flush_stdout();
+    end_by_signal(signal);
 }
 
 }  // namespace host

@@ -40,10 +40,11 @@ enum class run_end {
 void catch_stop_signals();
 // The first stop signal that came, or 0.
 int stop_signal();
-// Waits for the first stop signal and returns it, or 0 when woken without one.
+// Waits for the first stop signal and returns it, or 0 when woken without one. For one
+// thread that watches the run.
 int await_stop_signal();
-// Wakes every await_stop_signal().
-void wake_stop_signal_waiters();
+// Wakes that thread's await_stop_signal().
+void wake_stop_signal_waiter();
 
 // The lines for a run that ended `how` at virtual time `end`, with `out` finished, and the
 // exit status, given the program's own.
@@ -51,14 +52,21 @@ struct run_report {
     std::string lines;  // each "bbs-intro: ...\n"
     int status = 0;
 };
+// `display_reason` says how a lost display was lost ("" for a broken connection).
 run_report report_run(const capture::outcome& out, run_end how, emu::picoseconds end,
-                      int program_status);
+                      int program_status, const std::string& display_reason = {});
 
-// The display server has gone: finishes `out` at `end`, says so in one line, flushes
-// standard output and ends the process with status 1 at once, without returning to the
-// window system's code (which cannot go on) or running static destructors while the
-// program's thread may still be in a frame.
-[[noreturn]] void end_on_lost_display(capture& out, emu::picoseconds end);
+// The display server has gone (or refused a request, `reason`): finishes `out` at `end`,
+// says so in one line, flushes standard output and ends the process with status 1 at
+// once, without returning to the window system's code (which cannot go on) or running
+// static destructors while the program's thread may still be in a frame.
+[[noreturn]] void end_on_lost_display(capture& out, emu::picoseconds end,
+                                      const std::string& reason = {});
+
+// A stop signal came and the run did not end in time (its display holds it up): finishes
+// `out` at the last frame it had, says what the run's end says, and ends the process by
+// `signal`, from whichever thread calls it, leaving the display as it is.
+[[noreturn]] void end_stopped_run(capture& out, int signal);
 
 // Ends the process by `signal` (default action), after everything has been written.
 [[noreturn]] void end_by_signal(int signal);

@@ -37,6 +37,11 @@ std::atomic<int> first_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "read and written in a signal handler");
 sem_t signal_came;  // posted once for the first stop signal, for await_stop_signal()
 
+void make_semaphore() {
+    static const bool made = sem_init(&signal_came, 0, 0) == 0;
+    (void)made;
+}
+
 // A signal the kernel sent us for one of our own writes: it says SI_USER from our own pid.
 bool raised_by_a_write(int signal, const siginfo_t* info) {
     return (signal == SIGPIPE || signal == SIGXFSZ) && info && info->si_code == SI_USER &&
@@ -99,7 +104,7 @@ void catch_stop_signals() {
     static bool caught = false;
     if (caught) return;
     caught = true;
-    sem_init(&signal_came, 0, 0);
+    make_semaphore();
     struct sigaction act {};
     act.sa_sigaction = on_stop_signal;
     sigemptyset(&act.sa_mask);
@@ -122,13 +127,16 @@ void catch_stop_signals() {
 int stop_signal() { return first_signal; }
 
 int await_stop_signal() {
+    make_semaphore();
     while (sem_wait(&signal_came) != 0 && errno == EINTR) {
     }
-    sem_post(&signal_came);  // for whoever else waits
     return first_signal;
 }
 
-void wake_stop_signal_waiters() { sem_post(&signal_came); }
+void wake_stop_signal_waiter() {
+    make_semaphore();
+    sem_post(&signal_came);
+}
 
 void end_by_signal(int signal) {
     std::fflush(stderr);

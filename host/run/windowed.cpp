@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -211,6 +212,59 @@ run_result run_beside_window(const options& o, const monitor::font& glyphs, capt
     return result;
 }
 
+// A stop signal ends the run within a second whatever the display does. The run stops at
+// its next frame as a rule; but a display server that has stopped answering (frozen,
+// suspended) holds the window's thread in its call for as long as it likes. Then this
+// thread finishes the outputs from the frames the capture already has and ends the
+// process by the signal, leaving the display as it is.
+class stop_watch {
+public:
+    static constexpr std::chrono::milliseconds grace{500};
+
+    ~stop_watch() { dismiss(); }
+    // False, with one line said, when the system cannot make the thread.
+    bool start(capture& out) {
+        try {
+            thread_ = std::thread([this, &out] { watch(out); });
+        } catch (const std::system_error& e) {
+            std::fprintf(stderr, "bbs-intro: cannot start the window's watch thread: %s\n",
+                         std::strerror(e.code().value()));
+            return false;
+        }
+        return true;
+    }
+    // The run has ended, its window closed: from here the usual end follows. When the
+    // watch has already taken over, it is ending the process: this waits for that.
+    void dismiss() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (taken_over_)
+                for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+            over_ = true;
+        }
+        changed_.notify_all();
+        wake_stop_signal_waiter();
+        thread_.join();
+    }
+
+private:
+    void watch(capture& out) {
+        const int signal = await_stop_signal();
+        std::unique_lock<std::mutex> hold(lock_);
+        if (signal == 0 || changed_.wait_for(hold, grace, [&] { return over_; })) return;
+        taken_over_ = true;
+        hold.unlock();
+        end_stopped_run(out, signal);
+    }
+
+    std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool over_ = false;
+    bool taken_over_ = false;
+};
+
 }  // namespace
 
 int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
@@ -232,13 +286,17 @@ int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
     }
     if (!win->note().empty()) std::fprintf(stderr, "bbs-intro: %s\n", win->note().c_str());
     window::on_display_lost(
-        [](void* capture_out) {
+        [](void* capture_out, const char* reason) {
             capture& c = *static_cast<capture*>(capture_out);
-            end_on_lost_display(c, c.shown_until());
+            end_on_lost_display(c, c.shown_until(), reason);
         },
         &out);
+    stop_watch watch;
+    if (!watch.start(out)) return 2;
     const run_result run =
         o.vsync ? run_beside_window(o, glyphs, out, *win) : run_in_window(o, glyphs, out, *win);
+    win.reset();
+    watch.dismiss();
     if (o.page_echo && console_target_for(o.console) == emu::console_target::screen && page_is_up())
         echo_page_to_terminal();
     return run.status;

@@ -104,11 +104,15 @@ public:
     // (or SDL cannot reach it), else what SDL said.
     static std::unique_ptr<window> open(const window_options& options, std::string& error);
 
-    // Called when the connection to the X server breaks, on the thread whose call found
-    // it, in place of Xlib's own exit. It must end the process: the window system cannot
-    // go on, and it never returns to it (if it does, the process ends with status 1).
-    // Other video drivers end the process their own way.
-    static void on_display_lost(void (*lost)(void* context), void* context);
+    // Called when the connection to the X server breaks or the server refuses a request
+    // (another client destroyed the window, say), on the thread whose call found it, in
+    // place of Xlib's own exit; `reason` says which. It must end the process: the window
+    // system cannot go on, and it never returns to it (if it does, the process ends with
+    // status 1). Other video drivers end the process their own way.
+    static void on_display_lost(void (*lost)(void* context, const char* reason), void* context);
+    // Until on_display_lost is called: a display lost while the window opens ends the
+    // process with one line and status 1.
+    static void catch_display_errors();
     ~window();
     window(const window&) = delete;
     window& operator=(const window&) = delete;

@@ -92,6 +92,7 @@ bool start_video(std::string& error) {
     // SIGINT, SIGTERM and SIGHUP are the run's (host/run/run_end.h), not a quit from the
     // window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    window::catch_display_errors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return false;

@@ -15,6 +15,10 @@
 #   ending_test.sh BBS_INTRO kill        SIGKILL during --record leaves no file at all
 #   ending_test.sh BBS_INTRO display     the X server killed mid-run (with and without
 #     --vsync): one line, status 1, a whole recording, no memory error under ASan
+#   ending_test.sh BBS_INTRO destroyed   another X client destroys the window: the same,
+#     the line naming the request the server refused
+#   ending_test.sh BBS_INTRO frozen      SIGTERM while the X server is stopped (SIGSTOP):
+#     the run still ends by the signal at once, its outputs whole
 set -euo pipefail
 exe=$(realpath "$1")
 what=$2
@@ -24,6 +28,7 @@ work=$(mktemp -d)
 . "$here/../support/xvfb.sh"
 cleanup() {
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill -CONT "$xvfb_pid" 2>/dev/null # a frozen one ends too
   stop_xvfb
   rm -rf "$work"
 }
@@ -204,9 +209,82 @@ display)
     whole "$d/run.gif" "$d/early.png" || fail "$case_name: an output is not whole"
     only "$d" run.gif early.png
   done
+  # With no output asked for, the line still says when the run lost it.
+  case_name="display lost, nothing asked"
+  start_xvfb "$work" 800x600x24
+  d="$work/lost-plain" && mkdir -p "$d"
+  start "$d"
+  sleep 1.5
+  stop_xvfb
+  finish
+  expect_status 1
+  expect_err "bbs-intro: lost the display (the connection to the X server broke) at TIME"
+  grep -q " at 0.00 s" "$work/err" && fail "$case_name: the line says the run was lost at its start"
+  only "$d"
+  ;;
+destroyed)
+  for vsync in "" --vsync; do
+    case_name="window destroyed $vsync"
+    start_xvfb "$work" 800x600x24
+    d="$work/destroyed$vsync" && mkdir -p "$d"
+    start "$d" $vsync --record run.gif --screenshot 0.3s=early.png --screenshot 900s=late.png
+    wait_for "$d/early.png" || fail "$case_name: the window never got going"
+    sleep 0.5
+    /usr/bin/python3 - <<'PY'
+from Xlib import display
+d = display.Display()
+def windows(w):
+    yield w
+    for c in w.query_tree().children:
+        yield from windows(c)
+for w in list(windows(d.screen().root)):
+    if 'JOVRE' in (w.get_wm_name() or ''):
+        w.destroy()
+d.sync()
+PY
+    finish
+    stop_xvfb
+    expect_status 1
+    # Which request finds the window gone first (drawing into it, or asking about it)
+    # depends on the moment: the line names whichever it was.
+    got=$(sed -E 's/ at [0-9]+\.[0-9]+ s/ at TIME/; s/request: Bad(Window|Drawable) \([^)]*\)/request: BAD/' "$work/err")
+    [ "$got" = "bbs-intro: lost the display (the X server refused a request: BAD) at TIME; not made: --screenshot 900s=late.png" ] ||
+      fail "$case_name: stderr [$(cat "$work/err")]"
+    whole "$d/run.gif" "$d/early.png" || fail "$case_name: an output is not whole"
+    only "$d" run.gif early.png
+  done
+  ;;
+frozen)
+  for vsync in "" --vsync; do
+    case_name="frozen display $vsync"
+    start_xvfb "$work" 800x600x24
+    d="$work/frozen$vsync" && mkdir -p "$d"
+    start "$d" $vsync --record run.gif --screenshot 0.3s=early.png --screenshot 900s=late.png
+    wait_for "$d/early.png" || fail "$case_name: the window never got going"
+    sleep 0.5
+    kill -STOP "$xvfb_pid"
+    sleep 0.5 # the window's next call to the server now waits for it
+    kill -TERM "$pid"
+    # Half a second as a rule; 20 s here, for a busy machine.
+    for _ in $(seq 400); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      fail "$case_name: still running 20 s after SIGTERM"
+      kill -KILL "$pid"
+    fi
+    finish
+    kill -CONT "$xvfb_pid"
+    stop_xvfb
+    expect_status 143
+    expect_err "bbs-intro: stopped by SIGTERM at TIME; not made: --screenshot 900s=late.png"
+    whole "$d/run.gif" "$d/early.png" || fail "$case_name: an output is not whole"
+    only "$d" run.gif early.png
+  done
   ;;
 *)
-  echo "usage: ending_test.sh BBS_INTRO TERM|INT|HUP|QUIT|USR1|USR2|ALRM|PIPE|XFSZ|fsize|kill|display" >&2
+  echo "usage: ending_test.sh BBS_INTRO TERM|INT|HUP|QUIT|USR1|USR2|ALRM|PIPE|XFSZ|fsize|kill|display|destroyed|frozen" >&2
   exit 2
   ;;
 esac
