@@ -82,19 +82,4 @@ terminal_choice choose_terminal(const options& o, char** envp) {
     return c;
 }
 
-bool answer_has_sixel(std::string_view answer) {
-    const auto start = answer.find("\x1b[?");
-    if (start == std::string_view::npos) return false;
-    const auto end = answer.find('c', start);
-    if (end == std::string_view::npos) return false;
-    std::string_view params = answer.substr(start + 3, end - start - 3);
-    while (!params.empty()) {
-        const auto semi = params.find(';');
-        if (params.substr(0, semi) == "4") return true;
-        if (semi == std::string_view::npos) break;
-        params.remove_prefix(semi + 1);
-    }
-    return false;
-}
-
 }  // namespace host

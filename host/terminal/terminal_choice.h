@@ -20,8 +20,4 @@ struct terminal_choice {
 // From the options and the environment `envp` alone.
 terminal_choice choose_terminal(const options& o, char** envp);
 
-// The terminal's answer to "ESC [ c" (primary device attributes, "ESC [ ? 62 ; 4 ; 22 c")
-// says whether it draws sixels (attribute 4).
-bool answer_has_sixel(std::string_view answer);
-
 }  // namespace host

@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "host/run/page_text.h"
 #include "host/run/run_end.h"
 #include "host/run/run_setup.h"
 #include "host/terminal/terminal_choice.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminal_tty.h"
 #include "host/terminal/terminal_view.h"
@@ -32,15 +34,21 @@ using wall = std::chrono::steady_clock;
 constexpr const char* enter_screen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";  // alternate screen
 constexpr const char* leave_screen = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr std::chrono::milliseconds key_hold{100};
+// How long the terminal has to say what it can do: a local one answers at once, one over
+// a network in a round trip; a later answer is dropped as the keys come in.
+constexpr std::chrono::milliseconds answer_wait{250};
 
 // BBS_TERMINAL_LOG=FILE logs each frame sent as "frame wall_ns virtual_ps bytes", each one
 // dropped as "dropped wall_ns virtual_ps", each key handed to the PC as "key wall_ns
-// virtual_ps" and the end as "end wall_ns virtual_ps frames_sent frames_dropped" (CLOCK_MONOTONIC
+// virtual_ps" and the end as "end wall_ns virtual_ps frames_sent frames_dropped"; at the
+// start, the terminal's "size wall_ns 0 columns rows", "pixels wall_ns 0 width height" and
+// "symbols" or "images" (CLOCK_MONOTONIC
 // nanoseconds): what the tests and bench/terminal.sh read.
 struct terminal_log {
     std::FILE* file = nullptr;
     terminal_log() {
         if (const char* path = std::getenv("BBS_TERMINAL_LOG")) file = std::fopen(path, "w");
+        if (file) std::setvbuf(file, nullptr, _IOLBF, 0);  // read while the run goes on
     }
     ~terminal_log() {
         if (file) std::fclose(file);
@@ -95,12 +103,27 @@ public:
           tty_(STDIN_FILENO),
           choice_(choose_terminal(o, environ)),
           writer_(STDOUT_FILENO, o.baud),
-          view_(choice_, size_of_terminal(STDOUT_FILENO), glyphs),
+          glyphs_(glyphs),
           frame_gap_(std::chrono::nanoseconds(1'000'000'000 / o.terminal_fps)) {}
 
     void start() {
         catch_terminal_signals();
         tty_.make_raw();
+        if (tty_.is_terminal() && isatty(STDOUT_FILENO)) {
+            const terminal_answers a = ask_terminal(STDIN_FILENO, STDOUT_FILENO, answer_wait);
+            if (a.answered) {
+                choice_.synchronized = a.synchronized;
+                if (o_.graphics == terminal_graphics::automatic && a.sixel &&
+                    choice_.graphics == pixel_graphics::symbols)
+                    choice_.graphics = pixel_graphics::sixel;
+            }
+            typed_ahead_ = a.other_bytes;
+        }
+        const terminal_size size = size_of_terminal(STDOUT_FILENO);
+        log_.note("size", {}, size.columns, size.rows);
+        log_.note("pixels", {}, size.pixel_width, size.pixel_height);
+        log_.note(choice_.graphics == pixel_graphics::symbols ? "symbols" : "images", {});
+        view_.emplace(choice_, size, glyphs_);
         writer_.write_now(enter_screen);
     }
 
@@ -112,11 +135,11 @@ public:
         if (writer_.failure() != 0) return lost(std::strerror(writer_.failure()));
         if (take_suspend()) suspend();
         if (take_continue()) back_again();
-        if (take_resize()) view_.resize(size_of_terminal(STDOUT_FILENO));
+        if (take_resize()) view_->resize(size_of_terminal(STDOUT_FILENO));
         if (!take_keys()) return false;
         const wall::time_point now = wall::now();
         if (writer_.idle() && now >= next_send_) {
-            std::string bytes = view_.frame(f);
+            std::string bytes = view_->frame(f);
             if (!bytes.empty()) {
                 log_.note("frame", f.retrace_ps, long(bytes.size()));
                 writer_.send(std::move(bytes));
@@ -174,12 +197,16 @@ private:
     void back_again() {
         tty_.make_raw();
         writer_.write_now(enter_screen);
-        view_.forget();
+        view_->forget();
     }
 
     // Reads what the terminal sent; false when it has gone.
     bool take_keys() {
         emu::machine& m = emu::the_machine();
+        if (!typed_ahead_.empty()) {
+            for (const typed_key& k : keys_.feed(typed_ahead_, wall::now())) hand_over(m, k);
+            typed_ahead_.clear();
+        }
         for (;;) {
             pollfd p{STDIN_FILENO, POLLIN, 0};
             if (input_done_ || poll(&p, 1, 0) <= 0) break;
@@ -219,7 +246,9 @@ private:
     terminal_tty tty_;
     terminal_choice choice_;
     terminal_writer writer_;
-    terminal_view view_;
+    const monitor::font& glyphs_;
+    std::optional<terminal_view> view_;
+    std::string typed_ahead_;  // keys that came while the terminal was being asked
     terminal_keys keys_;
     pacer pace_;
     const terminal_log log_;
