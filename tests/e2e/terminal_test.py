@@ -6,7 +6,6 @@ CASE: page_utf8, page_cp437, colors_16, bar_sweep, restore_esc, restore_ctrl_c, 
 restore_hup, suspend, resize, slow_reader."""
 import fcntl
 import os
-import pty
 import select
 import signal
 import struct
@@ -28,16 +27,6 @@ def check(ok, what):
         print("FAIL:", what)
 
 
-def fresh_terminal_modes():
-    """The modes of a new pseudo-terminal, as the run's was before it started (its own may
-    already be raw by the time this script looks)."""
-    master, slave = os.openpty()
-    modes = termios.tcgetattr(slave)
-    os.close(master)
-    os.close(slave)
-    return modes
-
-
 class Terminal:
     """bbs-intro on a pseudo-terminal of `columns` x `rows`, its output fed into pyte."""
 
@@ -48,8 +37,16 @@ class Terminal:
         environment.pop("DISPLAY", None)
         environment.pop("WAYLAND_DISPLAY", None)
         environment.update(env or {})
-        self.pid, self.fd = pty.fork()
+        # The terminal's other end stays open here too: when the run exits, what it wrote
+        # last is still read, rather than lost to the hang-up of a terminal nobody holds.
+        self.fd, self.slave = os.openpty()
+        self.cooked = termios.tcgetattr(self.slave)
+        self.pid = os.fork()
         if self.pid == 0:
+            os.setsid()
+            fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+            for n in (0, 1, 2):
+                os.dup2(self.slave, n)
             os.execve(EXE, [EXE] + args, environment)
         self.resize(columns, rows, signal_it=False)
         self.screen = pyte.Screen(columns, rows)
@@ -58,7 +55,6 @@ class Terminal:
             self.stream.use_utf8 = False  # each byte one character, as latin-1
         self.received = bytearray()
         self.status = None
-        self.cooked = fresh_terminal_modes()
 
     def resize(self, columns, rows, signal_it=True):
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
@@ -84,6 +80,27 @@ class Terminal:
                 time.sleep(want / bytes_per_second)
         return True
 
+    def emulated(self):
+        """The run's emulated time so far, in seconds (it keeps the wall clock)."""
+        try:
+            ticks = [l for l in self.log_lines() if l and l[0] in ("frame", "dropped")]
+        except (FileNotFoundError, IndexError):
+            return -1.0
+        return int(ticks[-1][2]) / 1e12 if ticks else -1.0
+
+    def pump_until(self, seconds, bytes_per_second=None, timeout=30):
+        """Reads the terminal until the run's emulated time passes `seconds`: however slowly
+        a loaded machine starts the run, it is then where a script of keys would be."""
+        end = time.monotonic() + timeout
+        while self.emulated() < seconds and time.monotonic() < end:
+            self.pump(0.05, bytes_per_second)
+        check(self.emulated() >= seconds, f"the run reached {seconds} s")
+
+    def key_time(self, n=0):
+        """The emulated time at which the n-th key went to the PC."""
+        keys = [l for l in self.log_lines() if l and l[0] == "key"]
+        return int(keys[n][2]) / 1e12 if len(keys) > n else None
+
     def type(self, data):
         os.write(self.fd, data)
 
@@ -93,7 +110,7 @@ class Terminal:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
                 self.status = status
-                self.pump(0.1)  # what was left in the terminal
+                self.pump(0.3)  # what was left in the terminal
                 return os.waitstatus_to_exitcode(status)
             self.pump(0.05)
         os.kill(self.pid, signal.SIGKILL)
@@ -139,9 +156,13 @@ def raw(attrs):
 
 
 def at_the_page(t):
-    t.pump(1.0)
+    t.pump_until(0.8)
     t.type(b" ")
-    t.pump(2.5)
+    for _ in range(100):
+        t.pump(0.05)
+        if t.key_time() is not None:
+            break
+    t.pump_until(t.key_time() + 1.5)
 
 
 def page_utf8():
@@ -177,7 +198,7 @@ def page_cp437():
 
 def colors_16():
     t = Terminal(["--terminal-colors", "16", "--keys", "space@0.3s"])
-    t.pump(2.5)
+    t.pump_until(2.0)
     check(t.screen.buffer[5][8].fg == "white", f"light grey is ANSI 7: {t.screen.buffer[5][8]}")
     bars = {t.screen.buffer[y][0].bg for y in range(25)}
     check("magenta" in bars, f"the bar in ANSI magenta: {bars}")
@@ -197,7 +218,7 @@ def bar_rows(t):
 
 def bar_sweep():
     t = Terminal(["--keys", "space@0.3s"])
-    t.pump(1.0)
+    t.pump_until(1.5)
     centres = []
     for _ in range(12):
         t.pump(0.15)
@@ -219,7 +240,7 @@ def bar_sweep():
 
 def restore(ending, expected_status, at_page=True):
     t = Terminal(["--keys", "space@0.3s"] if at_page else [])
-    t.pump(1.5)
+    t.pump_until(1.5)
     check(raw(termios.tcgetattr(t.fd)), "raw mode during the run")
     ending(t)
     check(t.wait() == expected_status, f"status {expected_status}, got {os.waitstatus_to_exitcode(t.status)}")
@@ -230,13 +251,14 @@ def restore(ending, expected_status, at_page=True):
 
 def suspend():
     t = Terminal(["--keys", "space@0.3s"])
-    t.pump(1.5)
+    t.pump_until(1.5)
     t.type(b"\x1a")
     for _ in range(100):
         t.pump(0.05)
         if t.state() == "T":
             break
     check(t.state() == "T", "Ctrl+Z stops the run")
+    t.pump(0.3)
     check(termios.tcgetattr(t.fd) == t.cooked, "termios given back while stopped")
     check(not t.screen.cursor.hidden, "cursor shown while stopped")
     t.received.clear()
@@ -252,7 +274,7 @@ def suspend():
 
 def resize():
     t = Terminal(["--keys", "space@0.3s"])
-    t.pump(1.5)
+    t.pump_until(1.5)
     t.resize(60, 20)
     t.pump(1.0)
     check(t.row(19).startswith("bbs-intro: the page is 80 x 25; this terminal shows 60 x 20"),
@@ -279,7 +301,7 @@ def esc_to_end(t, esc_wall_ns):
 
 def one_run(bytes_per_second):
     t = Terminal(["--keys", "space@0.5s"])
-    t.pump(2.5, bytes_per_second)
+    t.pump_until(2.5, bytes_per_second)
     esc_at = time.monotonic_ns()
     t.type(b"\x1b")
     # Once the run has ended only the last bytes are left: read them at full speed.

@@ -13,12 +13,12 @@ TEST(TerminalProbe, WhatTheAnswersSay) {
     };
     const answer_case cases[] = {
         {"", false, false, false, ""},
-        {"\x1b[?1;2c", true, false, false, ""},                    // a VT100
+        {"\x1b[?1;2c", true, false, false, ""},                              // a VT100
         {"\x1b[?2026;0$y\x1b[?63;1;2;4;6;9;15;22c", true, true, false, ""},  // xterm -ti vt340
         {"\x1b[?2026;2$y\x1b[?62;22c", true, false, true, ""},
         {"\x1b[?2026;1$y\x1b[?4;22c", true, false, true, ""},  // 4 as the class is no sixel
-        {"a\x1b[?64;4c ", true, true, false, "a "},           // keys typed meanwhile are kept
-        {"\x1b[?2026;2$y", false, false, true, ""},             // no device attributes yet
+        {"a\x1b[?64;4c ", true, true, false, "a "},            // keys typed meanwhile are kept
+        {"\x1b[?2026;2$y", false, false, true, ""},            // no device attributes yet
     };
     for (const answer_case& c : cases) {
         const terminal_answers a = read_answers(c.bytes);
