@@ -175,7 +175,11 @@ grab() {
   done
   [ "$after" -gt "$before" ] || { echo "DOSBox took no screenshot"; exit 1; }
   new=$(ls -t captures | head -1)
-  sleep 0.05  # let DOSBox finish writing it
+  local size=-1
+  while [ "$(stat -c %s "captures/$new")" != "$size" ]; do  # until DOSBox has written it all
+    size=$(stat -c %s "captures/$new")
+    sleep 0.05
+  done
   mv "captures/$new" "captures/$1.png"
   grabs+=("captures/$1.png")
   log "grab $1${attempt:+ (request $attempt)}"
@@ -185,7 +189,7 @@ at() {  # at SECONDS: sleeps until that long after the run began
   while awk -v t="$target" -v n="$(now)" 'BEGIN { exit !(n < t) }'; do sleep 0.01; done
 }
 offset() { awk -v a="$run_start" -v b="$1" 'BEGIN { printf "%.2f", a + b }'; }
-png_width() { od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+png_width() { od -An -tu1 -j16 -N4 "$1" 2>/dev/null | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
 
 # A run, grabbed: the first grab once the program has switched to mode 13h (640 x 400 as
 # DOSBox saves it), the screens of the prompt before it thrown away; more through the fade
@@ -204,15 +208,23 @@ grabbed_run() {
     at "$(offset $t)"; grab "$(printf '%s-graphics-%02d' "$run" $n)"; n=$((n + 1))
   done
   at "$(offset 3.5)"; key space
+  # From the moment space went in, however late a loaded machine made it: the flash takes
+  # half a second, and an Esc that comes before the copper bar runs is never seen.
+  run_start=$(now)
   if [ "${2:-}" = redirected ]; then  # the page went to the file: no page behind the bar
-    at "$(offset 4.5)"; key Escape
+    for _ in $(seq 100); do  # until text mode (720 x 400), then a little of the bar
+      grab "$run-text"
+      unset 'grabs[-1]'
+      [ "$(png_width "captures/$run-text.png")" = 720 ] && break
+    done
+    at "$(offset 2.5)"; key Escape
     return
   fi
   n=0
-  for t in 5.5 5.75 6.0 6.25 6.5 6.75 7.0 7.25 7.5 7.75 8.0; do
+  for t in 2.0 2.25 2.5 2.75 3.0 3.25 3.5 3.75 4.0 4.25 4.5; do
     at "$(offset $t)"; grab "$(printf '%s-copper-%02d' "$run" $n)"; n=$((n + 1))
   done
-  at "$(offset 8.5)"; key Escape
+  at "$(offset 5.0)"; key Escape
 }
 
 log "run 1 starts, from DOSBOX.CONF's autoexec"
