@@ -8,6 +8,7 @@
 #include "host/cli/options.h"
 #include "host/run/font_file.h"
 #include "host/run/headless.h"
+#include "host/run/progress.h"
 #include "host/run/run_end.h"
 #include "host/run/run_setup.h"
 #include "host/run/standard_output.h"
@@ -67,10 +68,13 @@ int run(int argc, char** argv) {
     host::capture out(o, glyphs ? &*glyphs : nullptr);
     if (!out.error().empty()) return fail(out.error());
     static const monitor::font no_glyphs{};  // the terminal shows the page as text, not pixels
+    // Not over the intro drawn in the terminal.
+    host::progress_line progress(o, out, /*on_terminal=*/!in_terminal);
     const int status = o.headless ? host::run_headless(o, out)
                        : in_terminal
                            ? host::run_terminal_module(o, glyphs ? *glyphs : no_glyphs, out)
                            : host::run_windowed_module(o, *glyphs, out);
+    progress.stop();
     if (status == 2 && !o.headless) {  // no window or terminal: said so already, nothing was run
         out.abandon();
         return status;
@@ -79,8 +83,11 @@ int run(int argc, char** argv) {
     const host::run_end how = host::how_run_ended();
     const emu::picoseconds* until = how == host::run_end::until ? o.until->time() : nullptr;
     const emu::picoseconds end = until ? *until : emu::the_machine().now();
-    const host::run_report r = host::report_run(out.finish(end), how, end, status);
+    const host::capture::outcome outcome = out.finish(end);
+    const host::run_report r = host::report_run(outcome, how, end, status);
     std::fputs(r.lines.c_str(), stderr);
+    if (host::shows_progress(o))
+        std::fputs(host::closing_lines(outcome, how, host::stop_signal()).c_str(), stderr);
     return r.status;
 }
 

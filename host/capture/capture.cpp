@@ -1,5 +1,7 @@
 #include "host/capture/capture.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -147,10 +149,14 @@ void capture::on_frame(const emu::frame& f) {
     if (!before.screenshots.empty()) queue_->post([this, j = std::move(before)] { write(j); });
     if (!now.screenshots.empty() || now.frame_file || now.record)
         queue_->post([this, j = std::move(now)] { write(j); });
+    if (now.record && !recorded_any_) {
+        first_recorded_ps_ = f.retrace_ps;
+        recorded_any_ = true;
+    }
     last_ = screenshots_.empty() ? nullptr : std::move(frame);
 }
 
-emu::picoseconds capture::shown_until() {
+emu::picoseconds capture::shown_until() const {
     std::lock_guard<std::mutex> hold(entry_);
     return last_retrace_ps_;
 }
@@ -179,6 +185,19 @@ const monitor::image& capture::recorded(const emu::frame& f, monitor::scale_filt
     return recording_.shape(pixels(f), record_size_, filter);
 }
 
+namespace {
+std::uint64_t size_of(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0;
+}
+}  // namespace
+
+std::uint64_t capture::recorded_bytes() const {
+    if (gif_) return gif_->bytes_so_far();
+    if (video_) return video_->bytes_so_far();
+    return 0;
+}
+
 void capture::fail(const std::string& error) {
     std::lock_guard<std::mutex> hold(errors_lock_);
     errors_.push_back(error);
@@ -186,35 +205,42 @@ void capture::fail(const std::string& error) {
 }
 
 void capture::write_screenshot(const emu::frame& f, const pending& shot) {
+    write_result r;
     if (!is_ansi_art(shot.path)) {
-        const write_result r = write_still(still(f), shot.path);
-        if (!r) fail(r.error);
-        return;
+        r = write_still(still(f), shot.path);
+    } else {
+        const std::optional<text_screen> text = text_screen_of(f);
+        if (!text) {
+            std::lock_guard<std::mutex> hold(errors_lock_);
+            not_made_.push_back(described(shot) + " (graphics on the screen then, no text)");
+            return;
+        }
+        // With blinking off, the attribute's top bit brightens the background: iCE colours.
+        r = write_ansi_art(*text, !f.text.blink_enabled, shot.path);
     }
-    const std::optional<text_screen> text = text_screen_of(f);
-    if (!text) {
-        std::lock_guard<std::mutex> hold(errors_lock_);
-        not_made_.push_back(described(shot) + " (graphics on the screen then, no text)");
-        return;
-    }
-    // With blinking off, the attribute's top bit brightens the background: iCE colours.
-    const write_result r = write_ansi_art(*text, !f.text.blink_enabled, shot.path);
-    if (!r) fail(r.error);
+    if (!r) return fail(r.error);
+    std::lock_guard<std::mutex> hold(errors_lock_);
+    written_.push_back({shot.path, size_of(shot.path)});
 }
 
 void capture::write(const job& j) {
     const emu::frame& f = *j.frame;
     for (const pending& shot : j.screenshots) write_screenshot(f, shot);
     if (j.frame_file && !frames_failed_) {
-        const write_result r = write_still(still(f), frame_file(frames_dir_, f.number));
+        const std::string path = frame_file(frames_dir_, f.number);
+        const write_result r = write_still(still(f), path);
         if (!r) {
             fail(r.error);
             frames_failed_ = true;  // one line for the folder, not one for each frame after
+        } else {
+            ++frame_files_;
+            frame_bytes_ += size_of(path);
         }
     }
     if (j.record && gif_ && gif_->recording()) {
         // Nearest: a GIF's palette then holds the frame's own colours and no blends of them.
         gif_->add_frame(recorded(f, monitor::scale_filter::nearest), f.retrace_ps);
+        recorded_ps_ = f.retrace_ps.count();
         if (!gif_->error().empty()) {
             fail(gif_->error());
             gif_->abandon();  // nothing of it stays
@@ -222,6 +248,7 @@ void capture::write(const job& j) {
     }
     if (j.record && video_ && video_->recording()) {
         video_->add_frame(recorded(f, video_filter_), f.retrace_ps);
+        recorded_ps_ = f.retrace_ps.count();
         if (!video_->error().empty()) {
             fail(video_->error());
             video_->abandon();
@@ -258,13 +285,30 @@ capture::outcome capture::finish(emu::picoseconds end) {
     // The last frame stays up for at least one refresh.
     const emu::picoseconds one_frame = emu::timing::mode_13h.frame_period();
     const emu::picoseconds stop = std::max(end, last_retrace_ps_ + one_frame);
-    if (gif_ && gif_->recording())
-        if (const std::string e = gif_->finish(stop); !e.empty()) fail(e);
-    if (video_ && video_->recording())
-        if (const std::string e = video_->finish(stop); !e.empty()) fail(e);
+    bool recorded = false;
+    if (gif_ && gif_->recording()) {
+        const std::string e = gif_->finish(stop);
+        e.empty() ? void(recorded = true) : fail(e);
+    }
+    if (video_ && video_->recording()) {
+        const std::string e = video_->finish(stop);
+        e.empty() ? void(recorded = true) : fail(e);
+    }
     std::lock_guard<std::mutex> errors(errors_lock_);
     out.errors = errors_;
     out.not_made.insert(out.not_made.begin(), not_made_.begin(), not_made_.end());
+    out.written = written_;
+    if (frame_files_ > 0) {
+        written_file folder{frames_dir_, frame_bytes_};
+        folder.files = frame_files_;
+        folder.frames = true;
+        out.written.push_back(folder);
+    }
+    if (recorded) {
+        written_file file{record_path_, size_of(record_path_), stop - first_recorded_ps_};
+        file.recording = true;
+        out.written.push_back(file);
+    }
     return out;
 }
 

@@ -54,11 +54,27 @@ public:
     // True once an output has failed: the run should stop.
     bool failed() const { return failed_; }
     // When the latest frame given to on_frame() was complete (0 before the first).
-    emu::picoseconds shown_until();
+    emu::picoseconds shown_until() const;
 
+    // How large the recording has grown so far (0 without one), and the time of the last
+    // frame in it (the writer may be some way behind the machine): from any thread.
+    std::uint64_t recorded_bytes() const;
+    emu::picoseconds recorded_until() const { return emu::picoseconds(recorded_ps_.load()); }
+    const std::string& record_path() const { return record_path_; }
+
+    // A file the run wrote, or the folder of its frame files.
+    struct written_file {
+        std::string path;
+        std::uint64_t bytes = 0;
+        emu::picoseconds length{};  // a recording's: how long it plays
+        std::uint64_t files = 1;    // in the folder of frame files
+        bool recording = false;
+        bool frames = false;
+    };
     struct outcome {
         std::vector<std::string> errors;    // one line for each output that failed
         std::vector<std::string> not_made;  // outputs asked for later than the run lasted
+        std::vector<written_file> written;  // in the order they were finished
         bool ok() const { return errors.empty() && not_made.empty(); }
     };
     // The run ended at virtual time `end`: writes what is queued, takes the screenshots due
@@ -97,6 +113,8 @@ private:
     mutable std::mutex entry_;
     std::shared_ptr<const emu::frame> last_;  // the latest frame, while screenshots wait
     emu::picoseconds last_retrace_ps_{};
+    emu::picoseconds first_recorded_ps_{};  // when the recording's first frame was shown
+    bool recorded_any_ = false;
     bool finished_ = false;
 
     // On the writer thread (and finish(), once it has drained the queue).
@@ -109,11 +127,14 @@ private:
     const monitor::image* still_ = nullptr;  // still(f) of the frame `still_of_`
     std::uint64_t still_of_ = ~std::uint64_t(0);
     bool frames_failed_ = false;
+    std::uint64_t frame_files_ = 0, frame_bytes_ = 0;
 
-    std::mutex errors_lock_;
+    std::mutex errors_lock_;  // and of `written_`
     std::vector<std::string> errors_;
     std::vector<std::string> not_made_;  // on the writer thread: ANSI art of a graphics frame
+    std::vector<written_file> written_;
     std::atomic<bool> failed_{false};
+    std::atomic<std::int64_t> recorded_ps_{0};
 
     std::unique_ptr<write_queue> queue_;  // last: its thread ends before the rest goes
 };

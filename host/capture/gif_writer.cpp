@@ -75,6 +75,7 @@ std::string gif_writer::open(const std::string& path, const gif_options& options
     options_ = options;
     options_.min_delay_cs = std::max(options.min_delay_cs, 1);
     path_ = path;
+    bytes_ = 0;
 
     if (const write_result r = file_.open(path); !r) return r.error;
     int err = 0;
@@ -328,7 +329,9 @@ bool gif_writer::put_still(std::uint16_t delay_cs) {
 
 int gif_writer::write_out(GifFileType* gif, const unsigned char* data, int size) {
     auto* self = static_cast<gif_writer*>(gif->UserData);
-    return int(std::fwrite(data, 1, std::size_t(size), self->file_.stream()));
+    const std::size_t done = std::fwrite(data, 1, std::size_t(size), self->file_.stream());
+    self->bytes_ += done;
+    return int(done);
 }
 
 bool gif_writer::fail(const std::string& what) {

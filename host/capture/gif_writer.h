@@ -14,6 +14,7 @@
 // Single-threaded; not for signal handlers: on a signal, let the run end and call finish.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ public:
     bool has_frame() const { return have_pending_; }
     // The first error ("" while all is well): one line naming the path.
     const std::string& error() const { return error_; }
+    // How much has been written so far: from any thread, at any time.
+    std::uint64_t bytes_so_far() const { return bytes_; }
 
 private:
     // Packed 0xRRGGBB pixels.
@@ -103,6 +106,7 @@ private:
 
     atomic_file file_;
     std::string path_, error_;
+    std::atomic<std::uint64_t> bytes_{0};
 
     picture shown_;     // what a viewer shows after the frames written so far
     picture pending_;   // the latest frame, not yet written

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/run/page_text.h"
+#include "host/run/progress.h"
 #include "host/run/standard_output.h"
 
 namespace host {
@@ -36,6 +37,7 @@ monitor::text_charset locale_charset() {
 
 void echo_page_to_terminal() {
     if (!isatty(STDOUT_FILENO)) return;
+    end_progress_line();  // on the same terminal, most likely
     write_stdout(page_lines(locale_charset(), terminal_columns()));
 }
 

@@ -20,8 +20,10 @@ TEST(run_end, the_report_names_every_failure_and_what_was_not_made) {
     const emu::picoseconds end = 5 * emu::timing::second + std::chrono::milliseconds(4);
     const host::capture::outcome fine{}, failed{{"cannot write a.png: Input/output error",
                                                  "cannot write run.gif: No space left on device"},
+                                                {},
                                                 {}};
-    const host::capture::outcome unmade{{}, {"--screenshot 9s=b.png", "--screenshot f900=c.png"}};
+    const host::capture::outcome unmade{
+        {}, {"--screenshot 9s=b.png", "--screenshot f900=c.png"}, {}};
     const struct {
         host::capture::outcome out;
         run_end how;
