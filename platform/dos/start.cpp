@@ -2,13 +2,13 @@
 //
 // The executable is one near segment (code, data, .bss and the stack, under 64 KiB) loaded
 // at offset 0; its header starts us at _start with CS and SS on that segment, and DS and ES
-// on the program segment prefix. _start first makes sure the processor is a 386, in
-// instructions that an 8086 and a 286 run too, since everything after it is 386 code. Then
-// it points DS and ES at our segment, zeroes the high half of ESP (the compiler addresses
-// the stack with ESP), zeroes .bss and calls dos_start, which looks for a 387 and, for a
-// program that needs one, a VGA, runs the static initialisers (which reserve the far
-// buffers), checks that they fitted and runs the program. Its status goes back to DOS by
-// INT 21h AH = 4Ch.
+// on the program segment prefix. _start points DS and ES at our segment and makes sure the
+// processor is a 386, in instructions that an 8086 and a 286 run too, since everything
+// after that is 386 code. Then it zeroes the high half of ESP (the compiler addresses the
+// stack with ESP) and .bss, and calls dos_start, which looks for a VGA (for a program that
+// needs one) and a 387, runs the static initialisers (which reserve the far buffers),
+// checks that they fitted and runs the program. Its status goes back to DOS by INT 21h
+// AH = 4Ch.
 #include <cstdint>
 
 #include "platform/dos/bios.h"
@@ -135,7 +135,7 @@ bool has_vga() {
     exit(status);
 }
 
-// "123" for 123, into `out` (room for five digits); returns the digits written.
+// "123" for 123, into `out` (room for ten digits); returns the digits written.
 std::uint16_t put_decimal(char* out, std::uint32_t value) {
     char digits[10];
     std::uint16_t n = 0;
