@@ -3,7 +3,7 @@
 the screen and this script typing into it.
     terminal_test.py BBS_INTRO CASE
 CASE: page_utf8, page_cp437, colors_16, bar_sweep, restore_esc, restore_ctrl_c, restore_term,
-restore_hup, suspend, resize, slow_reader."""
+restore_hup, suspend, resize, slow_reader, baud."""
 import fcntl
 import os
 import select
@@ -323,6 +323,18 @@ def slow_reader():
     check(dropped > 100, f"frames dropped, not queued ({dropped})")
 
 
+def baud():
+    t = Terminal(["--baud", "19200", "--keys", "space@0.3s"])
+    t.pump_until(1.0)
+    before, start = len(t.received), time.monotonic()
+    t.pump(2.0)
+    rate = (len(t.received) - before) / (time.monotonic() - start)
+    print(f"{rate:.0f} bytes a second at 19200 baud")
+    check(1920 * 0.6 <= rate <= 1920 * 1.1, f"the bytes come as a 19200 baud modem sends them: {rate:.0f}/s")
+    t.type(b"\x1b")
+    check(t.wait() == 0, "Esc ends with status 0")
+
+
 CASES = {
     "page_utf8": page_utf8,
     "page_cp437": page_cp437,
@@ -335,6 +347,7 @@ CASES = {
     "suspend": suspend,
     "resize": resize,
     "slow_reader": slow_reader,
+    "baud": baud,
 }
 
 CASES[CASE]()
