@@ -3,7 +3,7 @@
 the screen and this script typing into it.
     terminal_test.py BBS_INTRO CASE
 CASE: page_utf8, page_cp437, colors_16, bar_sweep, restore_esc, restore_ctrl_c, restore_term,
-restore_hup, suspend, resize, slow_reader, baud."""
+restore_hup, suspend, resize, slow_reader, baud, door_gone."""
 import fcntl
 import os
 import select
@@ -335,6 +335,30 @@ def baud():
     check(t.wait() == 0, "Esc ends with status 0")
 
 
+def door_gone():
+    """As a board's door: pipes for standard input and output, no terminal; the caller's end
+    of the output closes, and the run ends at once with status 1."""
+    run = subprocess.Popen([EXE, "--terminal", "--keys", "space@0.3s"], stdin=subprocess.PIPE,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           env=dict(os.environ, LANG="C.UTF-8", DISPLAY=""))
+    shown = pyte.Screen(80, 25)
+    stream = pyte.ByteStream(shown)
+    end = time.monotonic() + 2.0
+    while time.monotonic() < end:
+        if select.select([run.stdout], [], [], 0.05)[0]:
+            stream.feed(os.read(run.stdout.fileno(), 65536))
+    check("Jovreharbourne" in "".join(shown.display), "the page at 80 x 25 through a pipe")
+    run.stdout.close()
+    try:
+        status = run.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        run.kill()
+        status = None
+    err = run.stderr.read().decode()
+    check(status == 1, f"status 1 when the caller's end goes away, not {status}")
+    check("bbs-intro: lost the terminal" in err, f"says so: {err!r}")
+
+
 CASES = {
     "page_utf8": page_utf8,
     "page_cp437": page_cp437,
@@ -348,6 +372,7 @@ CASES = {
     "resize": resize,
     "slow_reader": slow_reader,
     "baud": baud,
+    "door_gone": door_gone,
 }
 
 CASES[CASE]()
