@@ -71,6 +71,9 @@ public:
     watch(emu::machine& m, const capture& out, picoseconds until, bool until_done, bool until_given)
         : m_(m), out_(out), until_(until), until_done_(until_done), until_given_(until_given) {}
     ~watch() { m_.set_deadline(picoseconds::max(), {}); }
+    // The program has returned: what is left has an end of its own (show_what_is_left),
+    // and where the program was says nothing any more.
+    void program_returned() { returned_ = true; }
     void arm() {
         const picoseconds next = (m_.now() / look_period + 1) * look_period;
         m_.set_deadline(next < until_ ? next : until_, [this] { look(); });
@@ -84,7 +87,7 @@ private:
             stop_for(m_, run_end::until);
         else if (out_.failed())
             stop_for(m_, run_end::output_failed);
-        else if (until_done_ && nothing_more_to_come(m_, out_, until_given_))
+        else if (until_done_ && !returned_ && nothing_more_to_come(m_, out_, until_given_))
             stop_for(m_, run_end::program_returned);  // it ended as far as it can
         else
             arm();
@@ -93,6 +96,7 @@ private:
     const capture& out_;
     picoseconds until_;
     bool until_done_, until_given_;
+    bool returned_ = false;
 };
 
 // After the program has returned: DOS is back and the page stays on the monitor. A
@@ -144,6 +148,7 @@ run_result run_intro(const options& o, run_kind kind, capture& out, const frame_
         });
     }
     const std::optional<int> status = m.run(intro::main);
+    looks.program_returned();
     const bool idled = !status || !headless || show_what_is_left(o, out);
     const int signal = stop_signal();
     if (status && (idled || !signal)) return {*status, false};

@@ -274,6 +274,13 @@ TEST(cli, headless_runs_end_by_themselves) {
         {"--keys \"\"", nullptr},
         {"--keys space@0.5s,esc@0.6s --record " + (d / "early-esc.gif").string(),
          "early-esc.gif"},  // Esc came before the page: nothing else can end it
+        // A screenshot after the intro has exited is made with frames or a recording too.
+        {"--keys space@1s,esc@3s --screenshot 6s=" + (d / "after-gif.png").string() + " --record " +
+             (d / "run.gif").string(),
+         "after-gif.png"},
+        {"--keys space@1s,esc@3s --screenshot 6s=" + (d / "after-frames.png").string() +
+             " --frames " + (d / "frames").string(),
+         "after-frames.png"},
     };
     for (const auto& c : cases) {
         const result r = run("--headless " + c.args);
