@@ -54,7 +54,9 @@ run_report report_run(const capture::outcome& out, run_end how, emu::picoseconds
     for (const std::string& e : out.errors) r.lines += "bbs-intro: " + e + "\n";
     std::string not_made;
     for (const std::string& o : out.not_made) not_made += (not_made.empty() ? "" : ", ") + o;
-    if (!not_made.empty() || how == run_end::display_lost) {
+    // A failed output stops the run, and with it every other output: a recording ends
+    // there too, which the user is told.
+    if (!not_made.empty() || how == run_end::display_lost || how == run_end::output_failed) {
         r.lines += "bbs-intro: " + why(how, stop_signal(), end, display_reason);
         if (!not_made.empty()) r.lines += "; not made: " + not_made;
         r.lines += "\n";

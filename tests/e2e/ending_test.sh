@@ -178,7 +178,8 @@ fsize)
     file_limit_blocks=100 start "$d" --headless --keys "" --until 30s --record "$name"
     finish
     expect_status 1
-    expect_err "bbs-intro: cannot write $name: File too large"
+    expect_err "bbs-intro: cannot write $name: File too large
+bbs-intro: stopped at TIME by the error above"
     [ "$(cat "$d/$name")" = "an older recording" ] || fail "$case_name: the older file was not kept"
     only "$d" "$name"
   done

@@ -44,7 +44,8 @@ TEST(run_end, the_report_names_every_failure_and_what_was_not_made) {
          1},
         {failed, run_end::output_failed, 0,
          "bbs-intro: cannot write a.png: Input/output error\n"
-         "bbs-intro: cannot write run.gif: No space left on device\n",
+         "bbs-intro: cannot write run.gif: No space left on device\n"
+         "bbs-intro: stopped at 5.00 s by the error above\n",
          1},
         {fine, run_end::display_lost, 0,
          "bbs-intro: lost the display (the connection to the X server broke) at 5.00 s\n", 1},
