@@ -102,8 +102,9 @@ std::string screenshot_name() {
 }
 
 // F12: what the window shows, as a PNG at the screenshots' shape in --screenshot-dir, and
-// one line that names it.
-void save_screenshot(const monitor::packed_image& shown, const options& o) {
+// one line that names it. A save that fails says why, the run goes on, and `failed` stays
+// set for its exit status.
+void save_screenshot(const monitor::packed_image& shown, const options& o, bool& failed) {
     monitor::image pixels;
     monitor::unpack(shown, pixels);
     shaper shape;
@@ -114,14 +115,17 @@ void save_screenshot(const monitor::packed_image& shown, const options& o) {
     if (!path.empty() && path.back() != '/') path += '/';
     path += screenshot_name();
     const write_result r = write_still(shot, path);
-    if (r)
+    if (r) {
         std::fprintf(stderr, "bbs-intro: screenshot %s\n", path.c_str());
-    else
+    } else {
         std::fprintf(stderr, "bbs-intro: %s\n", r.error.c_str());
+        failed = true;
+    }
 }
 
 // Without vsync: the program on this thread, each frame shown as it comes due.
-run_result run_in_window(const options& o, const monitor::font& glyphs, capture& out, window& win) {
+run_result run_in_window(const options& o, const monitor::font& glyphs, capture& out, window& win,
+                         bool& save_failed) {
     pacer pace;
     monitor::live_raster picture;
     const present_log log;
@@ -135,7 +139,8 @@ run_result run_in_window(const options& o, const monitor::font& glyphs, capture&
         const window_events ev = win.poll(0);
         if (ev.quit) return false;  // closing the window ends the run there, with status 0
         for (const key_event& k : ev.keys) m.schedule_key(m.now(), k.key, k.down);
-        if (ev.screenshot && picture.picture().width > 0) save_screenshot(picture.picture(), o);
+        if (ev.screenshot && picture.picture().width > 0)
+            save_screenshot(picture.picture(), o, save_failed);
         return true;
     });
 }
@@ -164,7 +169,7 @@ run_result run_handing_over(const options& o, const monitor::font& glyphs, captu
 
 // With vsync: the program on a thread of its own, the window on this one.
 run_result run_beside_window(const options& o, const monitor::font& glyphs, capture& out,
-                             window& win) {
+                             window& win, bool& save_failed) {
     handover shared;
     run_result result;
     std::thread program;
@@ -206,7 +211,7 @@ run_result run_beside_window(const options& o, const monitor::font& glyphs, capt
         }
         win.present(showing, showing_changed);  // waits for the refresh
         if (fresh) log.note(showing_ps, win.pixels_sent());
-        if (ev.screenshot && showing.width > 0) save_screenshot(showing, o);
+        if (ev.screenshot && showing.width > 0) save_screenshot(showing, o, save_failed);
     }
     program.join();
     return result;
@@ -293,13 +298,14 @@ int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
         &out);
     stop_watch watch;
     if (!watch.start(out)) return 2;
-    const run_result run =
-        o.vsync ? run_beside_window(o, glyphs, out, *win) : run_in_window(o, glyphs, out, *win);
+    bool save_failed = false;
+    const run_result run = o.vsync ? run_beside_window(o, glyphs, out, *win, save_failed)
+                                   : run_in_window(o, glyphs, out, *win, save_failed);
     win.reset();
     watch.dismiss();
     if (o.page_echo && console_target_for(o.console) == emu::console_target::screen && page_is_up())
         echo_page_to_terminal();
-    return run.status;
+    return run.status == 0 && save_failed ? 1 : run.status;
 }
 
 }  // namespace host

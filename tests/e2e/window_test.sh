@@ -312,6 +312,18 @@ f12)
   [ "$(cat "$work/err")" = "bbs-intro: screenshot ${shots[0]}" ] || fail "said: $(cat "$work/err")"
   size=$(python3 -c "import sys; b = open(sys.argv[1], 'rb').read(); print(int.from_bytes(b[16:20], 'big'), int.from_bytes(b[20:24], 'big'))" "${shots[0]}")
   [ "$size" = "720 540" ] || fail "a shot of $size, not 4:3"
+  # A save that fails (its folder gone) says why, and the run, which goes on, ends 1.
+  "$exe" --no-page-echo --screenshot-dir "$work/gone" >/dev/null 2>"$work/err" &
+  pid=$!
+  wait_window
+  rm -rf "$work/gone"
+  xdotool key F12
+  sleep 1
+  close_window
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 1 ] || fail "a failed save: exit status $status"
+  grep -q "^bbs-intro: cannot write $work/gone/bbs-intro-.*\.png: " "$work/err" || fail "a failed save said: $(cat "$work/err")"
   ;;
 *) fail "unknown case $case_name" ;;
 esac
