@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "host/capture/ansi_art.h"
+#include "host/capture/atomic_file.h"
 #include "host/capture/gif_writer.h"
 #include "host/capture/png_writer.h"
 #include "host/capture/video_recorder.h"
@@ -98,6 +99,13 @@ capture::capture(const options& o, const monitor::font* glyphs)
         video_ = load_video_writer(setup_error_);
         if (video_) setup_error_ = video_->open(o.record_path, v);
         if (!setup_error_.empty()) video_.reset();
+    }
+    // Each screenshot's file is made and dropped now, as the recording's is kept: one
+    // that could not be written is found before the run, not at its moment.
+    for (const pending& shot : screenshots_) {
+        if (!setup_error_.empty()) break;
+        atomic_file probe;
+        setup_error_ = probe.open(shot.path).error;
     }
     if (!wanted()) queue_.reset();
 }

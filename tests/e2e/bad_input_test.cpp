@@ -48,6 +48,8 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
     fs::create_directories(dir);
     { std::ofstream(dir / "corrupt.psf") << "this is not a console font"; }
     ASSERT_EQ(::mkfifo((dir / "pipe.psf").c_str(), 0600), 0);  // no writer: opening it waits
+    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+    fs::create_symlink("pipe.png", dir / "to-pipe.png");
 
     const bad_case cases[] = {
         {"--bogus", "--bogus"},
@@ -79,6 +81,9 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
         {"--headless --keys space@1s --record a.mp4", "--until"},
         {"--headless --font pipe.psf --screenshot 1s=a.png", "not a regular file"},
         {"--headless --font /dev/zero --screenshot 1s=a.png", "not a regular file"},
+        // A screenshot's file that cannot be written is found before the run.
+        {"--headless --screenshot 9s=pipe.png", "not a regular file"},
+        {"--headless --screenshot 1s=a.png --screenshot 9s=to-pipe.png", "not a regular file"},
     };
     for (const auto& c : cases) {
         const outcome o = run("", c.args, dir);
@@ -88,8 +93,9 @@ TEST(bad_input, every_case_is_one_line_status_2_and_no_file) {
         EXPECT_EQ(o.err.rfind("bbs-intro: ", 0), 0u) << o.err;
         EXPECT_NE(o.err.find(c.names), std::string::npos) << c.args << ": " << o.err;
         for (const auto& entry : fs::directory_iterator(dir))
-            EXPECT_TRUE(entry.path().filename() == "corrupt.psf" ||
-                        entry.path().filename() == "pipe.psf")
+            EXPECT_TRUE(
+                entry.path().filename() == "corrupt.psf" || entry.path().filename() == "pipe.psf" ||
+                entry.path().filename() == "pipe.png" || entry.path().filename() == "to-pipe.png")
                 << c.args << " left " << entry.path();
     }
     fs::remove_all(dir);
