@@ -217,8 +217,9 @@ TEST(bad_input, no_thread_for_the_writer_is_one_line_status_2_and_no_file) {
     for (const char* args :
          {"--headless --screenshot 1s=a.png", "--headless --until 1s --record a.gif",
           "--headless --until 1s --record a.mp4", "--headless --until 1s --frames out"}) {
-        const outcome o =
-            run("", args, dir / "work", limited + " " + (dir / "bin" / "bbs-intro").string());
+        // A sanitizer's leak check at exit needs a thread of its own, which it cannot have.
+        const outcome o = run("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0", args,
+                              dir / "work", limited + " " + (dir / "bin" / "bbs-intro").string());
         EXPECT_EQ(o.status, 2) << args << ": " << o.err;
         EXPECT_EQ(o.err,
                   "bbs-intro: cannot start the writer's thread: Resource temporarily "
