@@ -68,7 +68,7 @@ struct chafa_picture::state {
 
 chafa_picture::chafa_picture(const picture_layout& layout, color_depth depth,
                              terminal_charset charset, pixel_graphics graphics)
-    : s_(std::make_unique<state>()), layout_(layout), depth_(depth), graphics_(graphics) {
+    : s_(std::make_unique<state>()), layout_(layout), graphics_(graphics) {
     chafa_set_n_threads(1);  // one caller, one core: a board runs one of us per line
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, layout.columns, layout.rows);
@@ -115,7 +115,6 @@ cell_grid chafa_picture::cells(const monitor::image& picture) {
             c.bg = std::max(bg, 0);
         }
     }
-    (void)depth_;
     return grid;
 }
 

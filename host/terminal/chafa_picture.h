@@ -43,7 +43,6 @@ private:
     struct state;
     std::unique_ptr<state> s_;
     picture_layout layout_;
-    color_depth depth_;
     pixel_graphics graphics_;
 };
 

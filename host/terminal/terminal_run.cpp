@@ -150,7 +150,6 @@ public:
             log_.note("dropped", f.retrace_ps);
             ++dropped_;
         }
-        last_ps_ = f.retrace_ps;
         return true;
     }
 
@@ -254,7 +253,6 @@ private:
     const terminal_log log_;
     wall::duration frame_gap_;
     wall::time_point next_send_{};
-    emu::picoseconds last_ps_{};
     long sent_ = 0, dropped_ = 0;
     bool input_done_ = false;
     std::string why_lost_;
