@@ -13,7 +13,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/emulated/frame.h"
+#include "platform/emulated/time.h"
 #include "platform/emulated/timing.h"
 
 namespace host {

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "host/capture/capture.h"
-#include "platform/emulated/frame.h"
+#include "platform/emulated/time.h"
 
 namespace host {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/emulated/frame.h"
+#include "platform/emulated/time.h"
 
 namespace host {
 

@@ -47,13 +47,12 @@ public:
     }
 
     // A loop of reads of Input Status #1 at t0, t0 + period, t0 + 2 period, ... until one
-    // sees (status & mask) == want: the time of that read and what it saw; `never_ps` as
+    // sees (status & mask) == want: the time of that read and what it saw; `never` as
     // the time when no read ever can. Jumps from one change of the masked bits to the next.
     struct poll_result {
         picoseconds at;
         std::uint8_t status;
     };
-    static constexpr picoseconds never_ps = picoseconds::max();
     // The shortest time the status byte holds still: the 20 blanked characters of a line.
     static constexpr picoseconds shortest_steady_ps = std::chrono::microseconds(6);
     // The period is a count of picoseconds (a template argument cannot be a duration).
@@ -165,7 +164,7 @@ crt::poll_result crt::poll(picoseconds t0, std::uint8_t mask, std::uint8_t want)
     using pc::ports::status_blanking, pc::ports::status_retrace;
     if (want != 0 && want != (mask & status_blanking) &&
         want != (mask & (status_blanking | status_retrace)))
-        return {never_ps, s};
+        return {never, s};
     do {
         // The next stretch where a masked bit changes: with both bits, every next one.
         const std::uint32_t i = cur_.here;

@@ -3,19 +3,13 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
-#include <ratio>
 #include <vector>
 
+#include "platform/emulated/time.h"
 #include "platform/video_modes.h"
 
 namespace emu {
-
-// Virtual time, and lengths of it, in whole picoseconds. A duration rather than a bare
-// integer, so that a count of frames or dots cannot be added to a time by mistake: a frame
-// becomes a time only through a mode's frame period (timing.h) or the beam (crt.h).
-using picoseconds = std::chrono::duration<std::int64_t, std::pico>;
 
 // One DAC entry changed while the frame's lines were being displayed.
 struct dac_change {

@@ -38,8 +38,6 @@ namespace emu {
 
 namespace {
 
-constexpr picoseconds never = picoseconds::max();
-
 // What the BIOS stores for a set-1 make code in each shift state; 0 stores nothing.
 struct keystroke_words {
     std::uint16_t normal, shift, ctrl, alt;

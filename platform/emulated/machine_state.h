@@ -16,8 +16,6 @@
 
 namespace emu {
 
-inline constexpr picoseconds never = picoseconds::max();
-
 inline std::uint8_t* video_memory(std::uint8_t mode) {
     return linear(mode == pc::mode_graphics_320x200 ? pc::graphics_memory : pc::text_memory);
 }

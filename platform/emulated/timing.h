@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/emulated/frame.h"
+#include "platform/emulated/time.h"
 
 namespace emu::timing {
 

@@ -204,7 +204,7 @@ TEST(crt, a_wait_for_a_status_never_shown_is_reported) {
                                      {0x02, 0x02},
                                      {0x01, 0x03},
                                      {0x00, 0x01}})
-        EXPECT_EQ((beam.poll<1'000'000>(picoseconds(1'000), mask, want).at), crt::never_ps)
+        EXPECT_EQ((beam.poll<1'000'000>(picoseconds(1'000), mask, want).at), emu::never)
             << "mask " << int(mask) << " want " << int(want);
 }
 

@@ -20,7 +20,7 @@ namespace timing = emu::timing;
 constexpr picoseconds ps{1};
 constexpr picoseconds ms = std::chrono::milliseconds(1);
 constexpr picoseconds byte_time = timing::keyboard_byte;
-constexpr picoseconds never = picoseconds::max();
+using emu::never;
 
 constexpr key esc = emu::key_esc;
 constexpr key key_a{0x1E, false};
