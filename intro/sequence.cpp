@@ -1,6 +1,7 @@
 // The intro's script: every step in its order, with the scene's positions as they are.
 #include "gfx/gfx.h"
 #include "intro/assets.h"
+#include "intro/bounce.h"
 #include "intro/copper_bar.h"
 #include "intro/intro.h"
 #include "intro/page.h"
@@ -10,32 +11,14 @@
 
 namespace intro {
 
-std::int16_t ball_y = 48;
-std::int16_t bounce_phase = 0;
-std::int16_t bounce_step = 3;
-
-// Four tests in a row, so that a change of state moves the ball in the same call
-// (except from 3 back to 0, whose test has already been passed).
-void advance_bounce() {
-    if (bounce_phase == 0) {  // low hop, rising
-        ball_y = std::int16_t(ball_y - (bounce_step - 1));
-        if (ball_y <= 22) bounce_phase = 1;
-    }
-    if (bounce_phase == 1) {  // low hop, falling
-        ball_y = std::int16_t(ball_y + bounce_step);
-        if (ball_y >= 50) ball_y = 48, bounce_phase = 2;
-    }
-    if (bounce_phase == 2) {  // high hop, rising
-        ball_y = std::int16_t(ball_y - (bounce_step - 1));
-        if (ball_y <= 2) bounce_phase = 3;
-    }
-    if (bounce_phase == 3) {  // high hop, falling
-        ball_y = std::int16_t(ball_y + bounce_step);
-        if (ball_y >= 50) ball_y = 48, bounce_phase = 0;
-    }
-}
-
 namespace {
+
+// The two parts of the buffer that the frame loop presents (x, y, width, height).
+struct region {
+    std::int16_t x, y, width, height;
+};
+constexpr region sky_region{0, 0, 320, 97};
+constexpr region reflection_region{130, 131, 25, 68};
 
 void draw_logo() { gfx::blit_transparent(72, 61, logo_width, logo_height, logo_image()); }
 void draw_ball() { gfx::blit_transparent(138, ball_y, ball_width, ball_height, ball_image()); }
