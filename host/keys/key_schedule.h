@@ -11,7 +11,7 @@
 
 namespace host {
 
-inline void schedule_keys(emu::machine& m, const std::vector<key_press>& keys) {
+inline void schedule_keys(emu::host_controls& m, const std::vector<key_press>& keys) {
     for (const key_press& k : keys) {
         if (const emu::picoseconds* at = k.when.time()) {
             m.schedule_key(*at, k.key, true);

@@ -9,7 +9,7 @@ namespace host {
 std::string headless_end_problem(const options& o) {
     if (!o.headless || o.until || (o.frames_dir.empty() && o.record_path.empty())) return {};
     for (const key_press& k : o.keys)
-        if (k.key.code == 0x01 && !k.key.extended) return {};  // Esc ends the page
+        if (k.key == emu::key_esc) return {};  // Esc ends the page
     const std::string what = o.record_path.empty() ? "--frames" : "--record";
     return what + " in a headless run needs an end: give --until, or an Esc in --keys";
 }

@@ -8,7 +8,7 @@
 namespace host {
 
 std::optional<text_screen> current_text_screen() {
-    const emu::machine& m = emu::the_machine();
+    const emu::machine_view& m = emu::the_machine();
     if (m.video_mode() != pc::mode_text_80x25) return std::nullopt;
     text_screen s;
     for (std::size_t i = 0; i < s.memory.size(); ++i)

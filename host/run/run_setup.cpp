@@ -20,7 +20,7 @@ namespace timing = emu::timing;
 // How the current run ended; set where it is stopped, on the machine's thread.
 std::atomic<run_end> ended{run_end::program_returned};
 
-void stop_for(emu::machine& m, run_end why) {
+void stop_for(emu::host_controls& m, run_end why) {
     ended = why;
     m.request_stop();
 }
@@ -33,30 +33,29 @@ constexpr picoseconds look_period = timing::mode_03h.frame_period();
 // one from the buffer, so with none there and the keyboard idle it stays there for ever;
 // on the page it waits for port 60h to read Esc. The page counts as up once a frame's time
 // has passed since the program last printed (it prints the page at once, then waits).
-enum class program_state { moving_on, stuck_in_graphics, on_the_page };
+enum class program_place { moving_on, stuck_in_graphics, on_the_page };
 
-program_state where(const emu::machine& m) {
+program_place where(const emu::machine_view& m) {
     if (m.video_mode() == pc::mode_text_80x25)
         return m.last_console_write() >= picoseconds{} &&
                        m.now() - m.last_console_write() >= look_period
-                   ? program_state::on_the_page
-                   : program_state::moving_on;
-    return m.keystrokes_waiting() == 0 && m.keyboard_idle() ? program_state::stuck_in_graphics
-                                                            : program_state::moving_on;
+                   ? program_place::on_the_page
+                   : program_place::moving_on;
+    return m.keystrokes_waiting() == 0 && m.keyboard_idle() ? program_place::stuck_in_graphics
+                                                            : program_place::moving_on;
 }
 
 // A headless run ends when everything it writes is written and the program is where only a
 // key would move it on. Frames and recordings are never done: they end with the program
 // or at --until, unless the program can no longer end (no Esc left for the page, or no key
 // for the graphics) and there is no --until.
-bool nothing_more_to_come(const emu::machine& m, const capture& out, bool until_given) {
-    const program_state s = where(m);
-    if (s == program_state::moving_on) return false;
+bool nothing_more_to_come(const emu::machine_view& m, const capture& out, bool until_given) {
+    const program_place s = where(m);
+    if (s == program_place::moving_on) return false;
     if (out.complete()) return true;
     if (!out.open_ended() || until_given) return false;
-    constexpr std::uint8_t esc_make = 0x01;  // what port 60h reads for the page to end
-    const bool never_ends = s == program_state::stuck_in_graphics ||
-                            (m.keyboard_idle() && m.keyboard_port() != esc_make);
+    const bool never_ends = s == program_place::stuck_in_graphics ||
+                            (m.keyboard_idle() && m.keyboard_port() != emu::key_esc.code);
     if (never_ends)
         std::fprintf(stderr,
                      "bbs-intro: no key is left that could end the intro; the run stops at %s\n",

@@ -16,11 +16,6 @@
 
 namespace emu {
 
-// Keys with a sequence of their own. Pause has no make code: the host names it with the
-// code it shares with NumLock, marked extended.
-constexpr key key_esc{0x01, false};
-constexpr key key_pause{0x45, true};
-
 class keyboard {
 public:
     void reset();  // nothing held, nothing queued, port 60h reads 0, buffer empty

@@ -127,7 +127,7 @@ std::uint16_t machine::in16_until(std::uint16_t port, std::uint16_t mask, std::u
 
 // ---- what the short paths of program_ports.h call ---------------------------------------
 
-void machine::catch_up() { s_->at_now(); }
+void machine::reached_next_due() { s_->at_now(); }
 void machine::note_dac_change(int entry) { s_->record_dac_change(entry); }
 port_fast_state* machine::fast_state() { return s_; }
 
@@ -144,7 +144,7 @@ std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t w
     return program.in16_until(port, mask, want);
 }
 void out8(std::uint16_t port, std::uint8_t value) { program.out8(port, value); }
-void catch_up() { program.catch_up(); }
+void reached_next_due() { program.reached_next_due(); }
 void note_dac_change(int entry) { program.note_dac_change(entry); }
 }  // namespace program_ports
 

@@ -37,7 +37,7 @@ namespace program_ports {
 std::uint8_t in8_until(std::uint16_t port, std::uint8_t mask, std::uint8_t want);
 std::uint16_t in16_until(std::uint16_t port, std::uint16_t mask, std::uint16_t want);
 void out8(std::uint16_t port, std::uint8_t value);
-void catch_up();                  // the clock reached next_due
+void reached_next_due();          // the clock reached next_due
 void note_dac_change(int entry);  // at `now`, for the frame sink
 
 // Input Status #1, read every `period_ps` from now until (status & mask) == want, where
@@ -52,7 +52,7 @@ template <std::int64_t period_ps, std::uint8_t mask, std::uint8_t want>
         return false;
     status = r.status;
     m.now = r.at + picoseconds(period_ps);
-    if (m.now >= m.next_due) catch_up();
+    if (m.now >= m.next_due) reached_next_due();
     return true;
 }
 
@@ -78,7 +78,7 @@ template <std::uint8_t mask, std::uint8_t want>
     if (t >= m.short_until) return out8(pc::ports::dac_write_index, index);
     m.colours.set_write_index(index);
     m.now = t + timing::port_write;
-    if (m.now >= m.next_due) catch_up();
+    if (m.now >= m.next_due) reached_next_due();
 }
 
 [[gnu::always_inline]] inline void dac_data(std::uint8_t value) {
@@ -90,7 +90,7 @@ template <std::uint8_t mask, std::uint8_t want>
         if (m.records_dac_changes) note_dac_change(entry);
     }
     m.now = t + timing::port_write;
-    if (m.now >= m.next_due) catch_up();
+    if (m.now >= m.next_due) reached_next_due();
 }
 
 }  // namespace program_ports
