@@ -69,7 +69,7 @@ int run(int argc, char** argv) {
     if (!out.error().empty()) return fail(out.error());
     static const monitor::font no_glyphs{};  // the terminal shows the page as text, not pixels
     // Not over the intro drawn in the terminal.
-    host::progress_line progress(o, out, /*on_terminal=*/!in_terminal);
+    host::progress_line progress(o, out, /*wanted=*/!in_terminal);
     const int status = o.headless ? host::run_headless(o, out)
                        : in_terminal
                            ? host::run_terminal_module(o, glyphs ? *glyphs : no_glyphs, out)

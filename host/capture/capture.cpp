@@ -154,10 +154,11 @@ void capture::on_frame(const emu::frame& f) {
         }
         it = screenshots_.erase(it);
     }
+    const bool records = now.record;  // `now` moves to the writer below
     if (!before.screenshots.empty()) queue_->post([this, j = std::move(before)] { write(j); });
-    if (!now.screenshots.empty() || now.frame_file || now.record)
+    if (!now.screenshots.empty() || now.frame_file || records)
         queue_->post([this, j = std::move(now)] { write(j); });
-    if (now.record && !recorded_any_) {
+    if (records && !recorded_any_) {
         first_recorded_ps_ = f.retrace_ps;
         recorded_any_ = true;
     }
