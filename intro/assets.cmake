@@ -3,7 +3,6 @@
 # The packer runs on the build machine. A native build makes it (into tools/ of the build
 # folder); a cross build (the web page, DOS) cannot, and runs a native build's instead:
 # BBS_HOST_TOOLS_DIR names that folder, e.g. build/tools after `cmake --build --preset default`.
-set(BBS_HOST_TOOLS_DIR "" CACHE PATH "A native build's tools/ folder, for cross builds")
 if(BBS_HOST_TOOLS_DIR)
   set(asset_pack_needs ${BBS_HOST_TOOLS_DIR}/asset_pack)
   if(NOT EXISTS ${asset_pack_needs})
