@@ -17,6 +17,8 @@
 #     --vsync): one line, status 1, a whole recording, no memory error under ASan
 #   ending_test.sh BBS_INTRO destroyed   another X client destroys the window: the same,
 #     the line naming the request the server refused
+#   ending_test.sh BBS_INTRO opening     the X server gone while the window opens: our one
+#     line, not Xlib's, status 1, nothing left of the recording asked for
 #   ending_test.sh BBS_INTRO frozen      SIGTERM while the X server is stopped (SIGSTOP):
 #     the run still ends by the signal at once, its outputs whole
 set -euo pipefail
@@ -255,6 +257,27 @@ PY
     only "$d" run.gif early.png
   done
   ;;
+opening)
+  start_xvfb "$work" 800x600x24
+  real_display=$DISPLAY
+  for bytes in 1000 3000; do # cut while SDL opens the display, and while it makes the window
+    case_name="display lost after $bytes bytes"
+    d="$work/opening-$bytes" && mkdir -p "$d"
+    python3 "$here/../support/x_cut_proxy.py" "$real_display" "$bytes" >"$work/proxy" &
+    proxy_pid=$!
+    for _ in $(seq 100); do
+      [ -s "$work/proxy" ] && break
+      sleep 0.05
+    done
+    DISPLAY=$(head -n 1 "$work/proxy") start "$d" --record run.gif
+    finish
+    wait "$proxy_pid" || true
+    expect_status 1
+    expect_err "bbs-intro: lost the display while opening the window (the connection to the X server broke)"
+    only "$d"
+  done
+  stop_xvfb
+  ;;
 frozen)
   for vsync in "" --vsync; do
     case_name="frozen display $vsync"
@@ -285,7 +308,7 @@ frozen)
   done
   ;;
 *)
-  echo "usage: ending_test.sh BBS_INTRO TERM|INT|HUP|QUIT|USR1|USR2|ALRM|PIPE|XFSZ|fsize|kill|display|destroyed|frozen" >&2
+  echo "usage: ending_test.sh BBS_INTRO TERM|INT|HUP|QUIT|USR1|USR2|ALRM|PIPE|XFSZ|fsize|kill|display|destroyed|opening|frozen" >&2
   exit 2
   ;;
 esac
