@@ -1,6 +1,6 @@
 // What the video BIOS loads when it sets a mode: the default colour tables of the IBM VGA
-// BIOS, as listed in public references (see vga-facts: "Mode 13h default 256-colour
-// DAC", "Mode 03h attribute/DAC defaults").
+// BIOS, as public references list them: mode 13h's default 256-colour DAC, and mode 03h's
+// attribute palette and DAC defaults.
 #pragma once
 
 #include <array>

@@ -12,8 +12,8 @@
 //    once. Moving below row 24 scrolls the page up a row; the new bottom row is spaces
 //    in the attribute of the cell the cursor was on before the move.
 // Leaves out: the beep, ANSI escape sequences (no ANSI driver is loaded), other pages.
-// Sources: the fact sheet's teletype and console rules (IBM BIOS teletype behaviour as
-// documented in Ralf Brown's interrupt list; DOS console tab expansion).
+// Sources: the IBM BIOS teletype's behaviour as Ralf Brown's interrupt list documents it;
+// DOS's console tab expansion.
 #include "platform/emulated/console.h"
 
 #include <algorithm>

@@ -24,7 +24,7 @@
 // Screen's fake shifts, Ctrl and Alt variants of the grey keys, and keys the BIOS of the
 // time does not know (those add nothing).
 // Sources: set-1 codes, Pause's sequence, the 15-word buffer, Esc = 011Bh and the
-// typematic defaults as in the fact sheet (IBM AT and PS/2 technical references as
+// typematic defaults as the IBM AT and PS/2 technical references give them (as
 // summarised by HelpPC and Ralf Brown's interrupt list); keystroke words from the
 // published INT 16h scan code tables of the enhanced-keyboard BIOS.
 #include "platform/emulated/keyboard.h"
