@@ -2,8 +2,6 @@
 # runtime behind the seam, BBSINTRO.EXE and its tests; nothing of the host.
 include_directories(SYSTEM BEFORE ${PROJECT_SOURCE_DIR}/platform/libc/include)
 
-find_program(BBS_MZ_EXE mz_exe HINTS ${BBS_HOST_TOOLS_DIR} NO_DEFAULT_PATH REQUIRED)
-
 add_subdirectory(platform)
 add_subdirectory(gfx)
 add_subdirectory(palette)
