@@ -14,4 +14,10 @@ struct image {
     std::vector<std::uint8_t> rgb;
 };
 
+// A picture's size in pixels, without the pixels.
+struct picture_size {
+    std::uint32_t w = 0, h = 0;
+    bool operator==(const picture_size&) const = default;
+};
+
 }  // namespace monitor

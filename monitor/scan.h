@@ -211,9 +211,6 @@ void raster_03h(const emu::frame& f, const font& glyphs,
 }
 
 // The picture's size for the frame's mode, or 0 x 0 for a frame that cannot be drawn.
-struct picture_size {
-    std::uint32_t w = 0, h = 0;
-};
 inline picture_size size_for(const emu::frame& f) {
     if (f.mode == pc::mode_graphics_320x200 && f.memory.size() >= 64000)
         return {graphics_w, graphics_h};

@@ -15,6 +15,7 @@
 #include "host/cli/key_script.h"
 #include "host/cli/record_format.h"
 #include "host/cli/time_spec.h"
+#include "monitor/image.h"
 
 namespace host {
 
@@ -48,11 +49,7 @@ enum class scaling { sharp, nearest, smooth };
 // the display's 4:3 with every dot column kept, or at a size of the user's (stills only).
 enum class picture_shape { native, four_three, sized };
 
-// A picture's size in pixels.
-struct picture_size {
-    std::uint32_t w = 0, h = 0;
-    bool operator==(const picture_size&) const = default;
-};
+using monitor::picture_size;
 // The largest width or height a size may ask for.
 inline constexpr std::uint32_t max_picture_side = 8192;
 
