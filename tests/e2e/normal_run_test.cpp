@@ -7,6 +7,7 @@
 #include "intro/assets.h"
 #include "platform/pc.h"
 #include "tests/e2e/run_intro.h"
+#include "tests/support/bounce_cycle.h"
 
 namespace {
 
@@ -83,13 +84,7 @@ TEST(normal_run, first_frame_is_shown_black_then_fades_in_to_31_32) {
 }
 
 TEST(normal_run, ball_follows_its_59_call_cycle_one_step_per_two_refreshes) {
-    // The rows the ball's top edge takes, call by call, from the cycle's table.
-    std::vector<int> cycle;
-    for (int y = 46; y >= 24; y -= 2) cycle.push_back(y);
-    for (int y = 25; y <= 49; y += 3) cycle.push_back(y);
-    for (int y = 46; y >= 4; y -= 2) cycle.push_back(y);
-    for (int y = 5; y <= 47; y += 3) cycle.push_back(y);
-    cycle.push_back(48);
+    const std::vector<int>& cycle = test_support::bounce_cycle();
     ASSERT_EQ(cycle.size(), 59u);
 
     const auto g = graphics_frames();

@@ -1,24 +1,14 @@
 #include "tests/e2e/run_intro.h"
 
-#include "intro/intro.h"
-
 namespace e2e {
 
 recorded_run run_intro(const std::vector<key_press>& keys, emu::console_target console) {
     recorded_run run;
-    emu::machine& m = emu::the_machine();
-    m.reset();
-    m.set_console(console);
-    m.set_stdout_sink([&](std::string_view s) { run.stdout_bytes += s; });
-    m.set_frame_sink([&](const emu::frame& f) { run.frames.push_back(f); });
-    for (const auto& k : keys) {
-        m.schedule_key(k.at, k.key, true);
-        m.schedule_key(k.at + k.hold, k.key, false);
-    }
-    run.status = intro::main();
-    run.keystrokes_left = m.keystrokes_waiting();
-    m.idle_until(m.now() + 30 * ms);  // let the monitor show what is left
-    m.set_frame_sink(nullptr);
+    const test_support::intro_ending end = test_support::run_intro_with_keys(
+        keys, console, [&](const emu::frame& f) { run.frames.push_back(f); },
+        [&](std::string_view s) { run.stdout_bytes += s; });
+    run.status = end.status;
+    run.keystrokes_left = end.keystrokes_left;
     return run;
 }
 

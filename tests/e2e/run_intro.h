@@ -8,14 +8,11 @@
 
 #include "platform/emulated/frame.h"
 #include "platform/emulated/machine.h"
+#include "tests/support/intro_run.h"
 
 namespace e2e {
 
-struct key_press {
-    emu::key key;
-    emu::picoseconds at;
-    emu::picoseconds hold;
-};
+using test_support::key_press;
 
 struct recorded_run {
     std::vector<emu::frame> frames;
@@ -27,7 +24,7 @@ struct recorded_run {
 recorded_run run_intro(const std::vector<key_press>& keys, emu::console_target console);
 
 constexpr emu::key space{0x39, false};
-constexpr emu::key esc{0x01, false};
+constexpr emu::key esc = emu::key_esc;
 constexpr emu::picoseconds ms = std::chrono::milliseconds(1);
 
 // The colour of pixel (x, y) of a mode 13h frame as it was scanned.

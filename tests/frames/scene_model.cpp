@@ -4,6 +4,7 @@
 
 #include "intro/assets.h"
 #include "platform/pc.h"
+#include "tests/support/bounce_cycle.h"
 
 namespace frames {
 
@@ -102,24 +103,7 @@ void scene_model::compose(bool first) {
     pending_.lowest_ball_y = pending_.highest_ball_y = ball_y_;
 }
 
-void scene_model::advance_bounce() {
-    if (bounce_phase_ == 0) {
-        ball_y_ -= 2;
-        if (ball_y_ <= 22) bounce_phase_ = 1;
-    }
-    if (bounce_phase_ == 1) {
-        ball_y_ += 3;
-        if (ball_y_ >= 50) ball_y_ = 48, bounce_phase_ = 2;
-    }
-    if (bounce_phase_ == 2) {
-        ball_y_ -= 2;
-        if (ball_y_ <= 2) bounce_phase_ = 3;
-    }
-    if (bounce_phase_ == 3) {
-        ball_y_ += 3;
-        if (ball_y_ >= 50) ball_y_ = 48, bounce_phase_ = 0;
-    }
-}
+void scene_model::advance_bounce() { ball_y_ = test_support::ball_y_after(++bounce_calls_); }
 
 void scene_model::present_next() {
     const auto copy = [&](const int(&r)[4]) {

@@ -5,6 +5,7 @@
 // Every pixel also records what put it there, so that a difference can be explained.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,7 +53,8 @@ private:
 
     image logo_, logo_reflection_, ball_, ball_reflection_;
     star stars_[60];
-    int ball_y_ = 48, bounce_phase_ = 0;
+    int ball_y_ = 48;
+    std::size_t bounce_calls_ = 0;
     std::vector<std::uint8_t> buffer_, buffer_owner_, screen_, screen_owner_;
     int presentations_ = 0;
     bool sky_next_ = true;        // in the loop: the sky region is the next to be presented

@@ -74,19 +74,7 @@ const script* find_script(std::string_view name) {
 }
 
 int run_script(const script& s, const std::function<void(const emu::frame&)>& on_frame) {
-    emu::machine& m = emu::the_machine();
-    m.reset();
-    m.set_console(emu::console_target::screen);
-    m.set_frame_sink(on_frame);
-    for (const key_press& k : s.keys) {
-        m.schedule_key(k.at, k.key, true);
-        m.schedule_key(k.at + k.hold, k.key, false);
-    }
-    std::srand(1);  // the generator's initial state, as at program load
-    const int status = intro::main();
-    m.idle_until(m.now() + 30 * ms);  // the monitor shows what is left
-    m.set_frame_sink(nullptr);
-    return status;
+    return test_support::run_intro_with_keys(s.keys, emu::console_target::screen, on_frame).status;
 }
 
 std::uint64_t hash_frame(const emu::frame& f) {

@@ -11,15 +11,13 @@
 
 #include "platform/emulated/frame.h"
 #include "platform/emulated/machine.h"
+#include "tests/support/intro_run.h"
 
 namespace frames {
 
 constexpr emu::picoseconds ms = std::chrono::milliseconds(1);
 
-struct key_press {
-    emu::key key;
-    emu::picoseconds at, hold;
-};
+using test_support::key_press;
 
 // A pinned instant: a display frame (numbered from power-on) and what it shows.
 struct instant {

@@ -14,6 +14,7 @@
 #include "intro/assets.h"
 #include "intro/intro.h"
 #include "platform/emulated/machine.h"
+#include "tests/support/bounce_cycle.h"
 #include "tests/support/bus_log.h"
 
 namespace {
@@ -108,16 +109,7 @@ std::vector<std::string> steps(const std::vector<emu::bus_event>& ev) {
     return out;
 }
 
-// The rows the ball's top edge takes, call by call of the bounce, from its initial 48.
-int ball_y_after(std::size_t call) {
-    std::vector<int> cycle;
-    for (int y = 46; y >= 24; y -= 2) cycle.push_back(y);
-    for (int y = 25; y <= 49; y += 3) cycle.push_back(y);
-    for (int y = 46; y >= 4; y -= 2) cycle.push_back(y);
-    for (int y = 5; y <= 47; y += 3) cycle.push_back(y);
-    cycle.push_back(48);
-    return cycle[(call - 1) % cycle.size()];
-}
+using test_support::ball_y_after;
 
 TEST(sequence, graphics_phase_makes_its_steps_in_order_on_the_bus) {
     emu::machine& m = emu::the_machine();
