@@ -10,7 +10,7 @@ namespace {
 
 using namespace font_fixtures;
 
-TEST(Cp437, IsOneToOneWithThePcSymbols) {
+TEST(cp437, is_one_to_one_with_the_pc_symbols) {
     std::set<char32_t> seen;
     for (int c = 0; c < 256; ++c) seen.insert(monitor::cp437_to_unicode(std::uint8_t(c)));
     EXPECT_EQ(seen.size(), 256u);
@@ -24,7 +24,7 @@ TEST(Cp437, IsOneToOneWithThePcSymbols) {
 
 // Bit 0 of a cell line is the leftmost dot; the ninth dot copies the eighth only for
 // C0h-DFh, and only with line graphics on.
-TEST(FontCells, NinthColumnFollowsTheLineGraphicsRange) {
+TEST(font_cells, ninth_column_follows_the_line_graphics_range) {
     monitor::glyph_rows rows{};
     for (auto& g : rows) g.fill(0x81);  // leftmost and rightmost dot
     const monitor::font f = monitor::font_from_rows(rows);
@@ -35,7 +35,7 @@ TEST(FontCells, NinthColumnFollowsTheLineGraphicsRange) {
     }
 }
 
-TEST(FontParse, Psf1WithoutTableIsInCodeOrder) {
+TEST(font_parse, psf1_without_table_is_in_code_order) {
     const bytes b = psf1_font();
     const monitor::font_load r = monitor::parse_font(b.data(), b.size(), "plain");
     ASSERT_TRUE(r.ok()) << r.error;
@@ -43,7 +43,7 @@ TEST(FontParse, Psf1WithoutTableIsInCodeOrder) {
     EXPECT_EQ(r.value.missing_glyphs, 0);
 }
 
-TEST(FontParse, Psf1TableMovesGlyphsToTheirCodes) {
+TEST(font_parse, psf1_table_moves_glyphs_to_their_codes) {
     bytes b = psf1_font(0x02);
     for (int g = 0; g < 256; ++g) {
         // glyph g shows the character of code 255 - g; glyph 0 names nothing
@@ -61,7 +61,7 @@ TEST(FontParse, Psf1TableMovesGlyphsToTheirCodes) {
 
 // Every field is checked against the bytes actually there: each cut of a font short of
 // its end is refused, never read past.
-TEST(FontParse, EveryShortenedFontIsRefused) {
+TEST(font_parse, every_shortened_font_is_refused) {
     bytes psf1 = psf1_font(0x02);
     for (int g = 0; g < 256; ++g) psf1.insert(psf1.end(), {std::uint8_t(g), 0x00, 0xFF, 0xFF});
     for (const bytes& whole : {psf1, psf2_mapped_font()}) {

@@ -54,7 +54,7 @@ struct step {
     bool any_changed;
 };
 
-TEST(LiveRaster, FollowsTheRasterAndReportsWhatMoved) {
+TEST(live_raster, follows_the_raster_and_reports_what_moved) {
     const std::vector<step> steps = {
         {"graphics, first", [](emu::frame& f) { f = frame_of(pc::mode_graphics_320x200); }, true},
         {"the same again", [](emu::frame&) {}, false},
@@ -132,7 +132,7 @@ TEST(LiveRaster, FollowsTheRasterAndReportsWhatMoved) {
 // Random frames, mostly text: cells, attributes, the cursor, blinking, the attribute
 // palette, the PEL mask and DAC writes between frames, in the blanking (a copper bar) and
 // along displayed lines; now and then the same frame again, or the other mode.
-TEST(LiveRaster, FollowsTheRasterThroughRandomFrames) {
+TEST(live_raster, follows_the_raster_through_random_frames) {
     std::mt19937 random(1313);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
     monitor::live_raster live;
@@ -232,7 +232,7 @@ TEST(LiveRaster, FollowsTheRasterThroughRandomFrames) {
     }
 }
 
-TEST(LiveRaster, ForgetsEverythingOnAFrameItCannotShow) {
+TEST(live_raster, forgets_everything_on_a_frame_it_cannot_show) {
     monitor::live_raster live;
     ASSERT_TRUE(live.update(frame_of(pc::mode_graphics_320x200), test_font()));
     emu::frame odd = frame_of(pc::mode_graphics_320x200);

@@ -83,7 +83,7 @@ std::string cell_line(const monitor::image& img, int row, int col, int line, con
     return s;
 }
 
-TEST(DacTo8Bit, SpansTheRangeEvenlyAndKeepsTheSixBits) {
+TEST(dac_to_8_bit, spans_the_range_evenly_and_keeps_the_six_bits) {
     for (int v = 0; v < 64; ++v) {
         const int out = monitor::dac_to_8bit(std::uint8_t(v));
         EXPECT_LE(std::abs(out - v * 255.0 / 63.0), 1.0) << v;
@@ -98,7 +98,7 @@ TEST(DacTo8Bit, SpansTheRangeEvenlyAndKeepsTheSixBits) {
         << "bits 6-7 are not stored";
 }
 
-TEST(Raster, RefusesFramesItCannotShow) {
+TEST(raster, refuses_frames_it_cannot_show) {
     monitor::image img;
     img.width = 5;
     emu::frame f = base_frame(0x12);
@@ -114,7 +114,7 @@ TEST(Raster, RefusesFramesItCannotShow) {
     EXPECT_FALSE(monitor::rasterize(f, test_font(), img));
 }
 
-TEST(TextRaster, DrawsCellsFromMemory) {
+TEST(text_raster, draws_cells_from_memory) {
     emu::frame f = text_frame();
     put(f, 0, 0, 'L', 0x07);
     put(f, 2, 3, 'X', 0x1E);    // yellow on blue
@@ -139,7 +139,7 @@ TEST(TextRaster, DrawsCellsFromMemory) {
     EXPECT_EQ(pixel(img, 3 * 9, 3 * 16), entry(0));
 }
 
-TEST(TextRaster, NinthColumnRepeatsTheEighthOnlyForLineDrawing) {
+TEST(text_raster, ninth_column_repeats_the_eighth_only_for_line_drawing) {
     struct case_ {
         std::uint8_t code;
         bool line_graphics;
@@ -159,7 +159,7 @@ TEST(TextRaster, NinthColumnRepeatsTheEighthOnlyForLineDrawing) {
     }
 }
 
-TEST(TextRaster, AttributeColoursAndBlinking) {
+TEST(text_raster, attribute_colours_and_blinking) {
     struct case_ {
         std::uint8_t attr;
         bool blink_enabled, blink_on;
@@ -190,14 +190,14 @@ TEST(TextRaster, AttributeColoursAndBlinking) {
     }
 }
 
-TEST(TextRaster, AttributeColoursPassThePelMask) {
+TEST(text_raster, attribute_colours_pass_the_pel_mask) {
     emu::frame f = text_frame();
     f.pel_mask = 0x0F;
     put(f, 0, 0, 'X', 0x0E);  // AR0E = 3Eh, masked to DAC 0Eh
     EXPECT_EQ(cell_line(draw(f), 0, 0, 0, entry(0x0E)), "#......#.");
 }
 
-TEST(TextRaster, CursorFillsItsLinesInTheForeground) {
+TEST(text_raster, cursor_fills_its_lines_in_the_foreground) {
     struct case_ {
         bool on;
         std::uint8_t start, end;
@@ -231,7 +231,7 @@ TEST(TextRaster, CursorFillsItsLinesInTheForeground) {
 
 // A copper bar rewrites DAC 0 during the frame: between lines, inside a line, and in a
 // line's blanking, which shows from the next line on.
-TEST(TextRaster, DacChangesShowFromTheDotTheyWereMadeAt) {
+TEST(text_raster, dac_changes_show_from_the_dot_they_were_made_at) {
     emu::frame f = text_frame();
     f.changes = {
         change(100 * 900, 0, 10, 0, 10),        // line 100, first dot
@@ -258,7 +258,7 @@ TEST(TextRaster, DacChangesShowFromTheDotTheyWereMadeAt) {
     EXPECT_EQ(pixel(img, 719, 399), colour(40, 0, 40));
 }
 
-TEST(GraphicsRaster, PixelsGoThroughThePelMaskAndPalette) {
+TEST(graphics_raster, pixels_go_through_the_pel_mask_and_palette) {
     emu::frame f = base_frame(pc::mode_graphics_320x200);
     f.memory.resize(64000);
     for (std::size_t i = 0; i < 64000; ++i) f.memory[i] = std::uint8_t(i * 7);
@@ -276,7 +276,7 @@ TEST(GraphicsRaster, PixelsGoThroughThePelMaskAndPalette) {
 
 // Row y is scanned on lines 2y and 2y + 1; pixel x on dots 2x and 2x + 1 of each. A
 // pixel's colour is the one its first dot was scanned with.
-TEST(GraphicsRaster, DacChangesBetweenAndInsideLines) {
+TEST(graphics_raster, dac_changes_between_and_inside_lines) {
     emu::frame f = base_frame(pc::mode_graphics_320x200);
     f.memory.assign(64000, 5);
     f.changes = {

@@ -17,7 +17,7 @@ std::vector<std::uint8_t> page(int rows, int row, int col, const std::string& te
     return cells;
 }
 
-TEST(TextAsUtf8, KeepsLeadingBlanksAndDropsTrailingOnes) {
+TEST(text_as_utf8, keeps_leading_blanks_and_drops_trailing_ones) {
     const auto cells = page(3, 1, 4, "ab c");
     EXPECT_EQ(monitor::text_as_utf8(cells, 3), "\n    ab c\n\n");
     EXPECT_EQ(monitor::text_as_utf8(cells, 2), "\n    ab c\n");
@@ -25,7 +25,7 @@ TEST(TextAsUtf8, KeepsLeadingBlanksAndDropsTrailingOnes) {
     EXPECT_EQ(monitor::text_as_utf8(cells, 5), "\n    ab c\n\n") << "rows past the page";
 }
 
-TEST(TextAsUtf8, DrawsCp437AsTheScreenFontDoes) {
+TEST(text_as_utf8, draws_cp437_as_the_screen_font_does) {
     // 00h is blank like a space; 01h is the smiley (3 bytes); DBh the full block; E1h sharp s
     // (2 bytes); a trailing 00h counts as blank.
     auto cells = page(1, 0, 0, std::string("A\0\x01\xDB\xE1", 5));
@@ -33,12 +33,12 @@ TEST(TextAsUtf8, DrawsCp437AsTheScreenFontDoes) {
     EXPECT_EQ(monitor::text_as_utf8(cells, 1), "A \u263A\u2588\u00DF\n");
 }
 
-TEST(TextAsUtf8, AFullRowKeepsItsLastColumn) {
+TEST(text_as_utf8, a_full_row_keeps_its_last_column) {
     const std::string row(80, 'x');
     EXPECT_EQ(monitor::text_as_utf8(page(1, 0, 0, row), 1), row + "\n");
 }
 
-TEST(TextAs, AsciiStandsInForEveryCodeOutsideIt) {
+TEST(text_as, ascii_stands_in_for_every_code_outside_it) {
     // The page's own: rules, half blocks, small squares and dots, alpha.
     const auto cells = page(1, 0, 0, "\xC4\xCD\xDF\xDC\xFE\xF9\xFA\xE0 \xB3\xDA\x82\x01");
     EXPECT_EQ(monitor::text_as(cells, 1, monitor::text_charset::ascii), "-=\"_#..a |+e@\n");
@@ -51,7 +51,7 @@ TEST(TextAs, AsciiStandsInForEveryCodeOutsideIt) {
     }
 }
 
-TEST(TextAs, CutsEachRowToTheColumnsAsked) {
+TEST(text_as, cuts_each_row_to_the_columns_asked) {
     const std::string row =
         "0123456789" + std::string(60, '-') + "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB";
     const auto cells = page(2, 0, 0, row);

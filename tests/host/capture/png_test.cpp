@@ -61,7 +61,7 @@ monitor::image gradient(std::uint32_t w, std::uint32_t h) {
     return img;
 }
 
-TEST(Png, RoundTripsAndReplacesTheOldFile) {
+TEST(png, round_trips_and_replaces_the_old_file) {
     scratch_dir dir;
     const std::string path = dir.path("shot.png");
     dir.write("shot.png", {'o', 'l', 'd'});
@@ -76,7 +76,7 @@ TEST(Png, RoundTripsAndReplacesTheOldFile) {
     }
 }
 
-TEST(Png, SaysTheShapeOfItsPixelsBeforeTheImage) {
+TEST(png, says_the_shape_of_its_pixels_before_the_image) {
     scratch_dir dir;
     const std::string path = dir.path("shot.png");
     const monitor::image img = gradient(320, 200);
@@ -90,7 +90,7 @@ TEST(Png, SaysTheShapeOfItsPixelsBeforeTheImage) {
     EXPECT_EQ(read_phys(path.c_str()), phys{}) << "no shape given, no chunk";
 }
 
-TEST(Png, ErrorsNameThePathAndLeaveNoFile) {
+TEST(png, errors_name_the_path_and_leave_no_file) {
     scratch_dir dir;
     monitor::image uneven = gradient(4, 4);
     uneven.rgb.pop_back();

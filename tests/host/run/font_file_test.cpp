@@ -25,7 +25,7 @@ const monitor::font& real_font() {
     return loaded.value;
 }
 
-TEST(ConsoleFont, HasTheVgaGlyphs) {
+TEST(console_font, has_the_vga_glyphs) {
     const monitor::font& f = real_font();
     EXPECT_EQ(f.missing_glyphs, 0);
     const monitor::glyph_rows::value_type letter_a = {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6,
@@ -41,7 +41,7 @@ TEST(ConsoleFont, HasTheVgaGlyphs) {
     }
 }
 
-TEST(FontLoad, Psf2TableDecodesUtf8AndSkipsSequences) {
+TEST(font_load, psf2_table_decodes_utf8_and_skips_sequences) {
     const bytes b = psf2_mapped_font();
     scratch_dir dir;
     for (const std::string& path : {dir.write("m.psf", b), dir.write_gzip("m.psf.gz", b)}) {
@@ -58,7 +58,7 @@ TEST(FontLoad, Psf2TableDecodesUtf8AndSkipsSequences) {
 
 // Without --font: the package's copy beside the program first (found from the program's
 // directory, under any prefix), console-data's when the package has none.
-TEST(FontLoad, TheDefaultIsThePackagesCopyThenConsoleDatas) {
+TEST(font_load, the_default_is_the_packages_copy_then_console_datas) {
     scratch_dir dir;
     std::filesystem::create_directories(dir.path("usr/games"));
     std::filesystem::create_directories(dir.path("usr/share/bbs-intro"));
@@ -83,7 +83,7 @@ TEST(FontLoad, TheDefaultIsThePackagesCopyThenConsoleDatas) {
         << broken.error;
 }
 
-TEST(FontLoad, MissingFileNamesThePackage) {
+TEST(font_load, missing_file_names_the_package) {
     scratch_dir dir;
     const std::string path = dir.path("absent.psf.gz");
     const monitor::font_load r = host::load_font(path);
@@ -92,7 +92,7 @@ TEST(FontLoad, MissingFileNamesThePackage) {
     EXPECT_NE(r.error.find("(install the console-data package)"), std::string::npos) << r.error;
 }
 
-TEST(FontLoad, BrokenFilesAreOneLineErrors) {
+TEST(font_load, broken_files_are_one_line_errors) {
     const bytes good_psf1 = psf1_font();
     bytes huge_count = psf2_header(0xFFFFFFFF, 0);
     huge_count.insert(huge_count.end(), 64, 0);
@@ -141,7 +141,7 @@ TEST(FontLoad, BrokenFilesAreOneLineErrors) {
     }
 }
 
-TEST(FontLoad, GzipCutShortIsAnError) {
+TEST(font_load, gzip_cut_short_is_an_error) {
     scratch_dir dir;
     const std::string whole = dir.write_gzip("whole.psf.gz", psf1_font());
     bytes compressed = host_test::read_file(whole);
@@ -152,7 +152,7 @@ TEST(FontLoad, GzipCutShortIsAnError) {
     EXPECT_NE(r.error.find("bad gzip data"), std::string::npos) << r.error;
 }
 
-TEST(FontLoad, RefusesFilesFarLargerThanAFont) {
+TEST(font_load, refuses_files_far_larger_than_a_font) {
     scratch_dir dir;
     bytes big = psf1_font();
     big.resize(3 << 20, 0);
@@ -163,7 +163,7 @@ TEST(FontLoad, RefusesFilesFarLargerThanAFont) {
 
 // A FIFO with no writer would block the open, and a device may never end: both, and a
 // directory, are refused at once. A hang here fails the test instead of stalling it.
-TEST(FontLoad, RefusesWhatIsNotARegularFileWithoutWaiting) {
+TEST(font_load, refuses_what_is_not_a_regular_file_without_waiting) {
     scratch_dir dir;
     ASSERT_EQ(::mkfifo(dir.path("pipe.psf").c_str(), 0600), 0);
     for (const std::string& path : {dir.path("pipe.psf"), std::string("/dev/zero"), dir.path("")}) {
