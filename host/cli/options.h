@@ -16,6 +16,8 @@
 #include "host/cli/record_format.h"
 #include "host/cli/time_spec.h"
 #include "monitor/image.h"
+#include "monitor/scaler.h"
+#include "platform/emulated/machine_roles.h"
 
 namespace host {
 
@@ -37,13 +39,13 @@ inline constexpr font_place default_font_places[] = {
 };
 inline constexpr int min_scale = 1, max_scale = 16;
 
-enum class console_mode {
-    screen,      // the page in text memory, on the emulated screen (the default everywhere)
-    redirected,  // standard output, `--console stdout`: the screen stays empty, as on DOS
-};
+// Where the page goes: `screen`, into text memory on the emulated screen (the default
+// everywhere), or `redirected`, to standard output (`--console stdout`), the screen staying
+// empty as on DOS. The machine's own type, so a run hands it on as it is.
+using console_mode = emu::console_target;
 
-// How the window scales the picture (see monitor/scale.h).
-enum class scaling { sharp, nearest, smooth };
+// How the window scales the picture (monitor/scaler.h).
+using scaling = monitor::scale_filter;
 
 // The shape of captured pictures (see host/capture/shape.h): as the raster draws them, at
 // the display's 4:3 with every dot column kept, or at a size of the user's (stills only).

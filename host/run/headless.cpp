@@ -16,8 +16,7 @@ std::string headless_end_problem(const options& o) {
 
 int run_headless(const options& o, capture& out) {
     const run_result run = run_intro(o, run_kind::headless, out);
-    if (o.page_echo && console_target_for(o.console) == emu::console_target::screen && page_is_up())
-        echo_page_to_terminal();
+    if (o.page_echo && o.console == console_mode::screen && page_is_up()) echo_page_to_terminal();
     return run.status;
 }
 

@@ -115,15 +115,10 @@ bool show_what_is_left(const options& o, const capture& out) {
 
 }  // namespace
 
-emu::console_target console_target_for(console_mode mode) {
-    return mode == console_mode::redirected ? emu::console_target::redirected
-                                            : emu::console_target::screen;
-}
-
 run_result run_intro(const options& o, run_kind kind, capture& out, const frame_hook& hook) {
     emu::machine& m = emu::the_machine();
     m.reset();
-    m.set_console(console_target_for(o.console));
+    m.set_console(o.console);
     m.set_stdout_sink(write_stdout);
     const bool headless = kind == run_kind::headless;
     if (headless || o.keys_given) schedule_keys(m, o.keys);

@@ -14,9 +14,6 @@
 
 namespace host {
 
-// Where the program's console output goes: the screen unless --console stdout.
-emu::console_target console_target_for(console_mode mode);
-
 // What a run does with each frame after the capture has had it (the window shows it and
 // takes its keys). Returns false to end the run at that frame (the window was closed).
 using frame_hook = std::function<bool(const emu::frame&)>;

@@ -278,9 +278,7 @@ int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
     wo.scale = o.scale;
     wo.fullscreen = o.fullscreen;
     wo.integer_scale = o.integer_scale;
-    wo.filter = o.filter == scaling::smooth    ? monitor::scale_filter::smooth
-                : o.filter == scaling::nearest ? monitor::scale_filter::nearest
-                                               : monitor::scale_filter::sharp;
+    wo.filter = o.filter;
     wo.vsync = o.vsync;
     std::string error;
     std::unique_ptr<window> win = window::open(wo, error);
@@ -303,8 +301,7 @@ int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
                                    : run_in_window(o, glyphs, out, *win, save_failed);
     win.reset();
     watch.dismiss();
-    if (o.page_echo && console_target_for(o.console) == emu::console_target::screen && page_is_up())
-        echo_page_to_terminal();
+    if (o.page_echo && o.console == console_mode::screen && page_is_up()) echo_page_to_terminal();
     return run.status == 0 && save_failed ? 1 : run.status;
 }
 
