@@ -40,13 +40,13 @@ whole_factors integer_factors(int box_w, int box_h, int frame_w, int frame_h) {
     return best;
 }
 
-void window::present(const monitor::packed_image& frame,
+void window::present(const monitor::packed_image& picture,
                      const std::vector<monitor::row_change>& changed,
                      const std::function<void()>& before_sending) {
     state& s = *s_;
     s.pixels_sent = 0;
     s.before_sending = &before_sending;
-    draw_frame(frame, changed);
+    draw_frame(picture, changed);
     s.about_to_send();  // when nothing was sent
 }
 

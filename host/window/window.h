@@ -117,17 +117,17 @@ public:
     window(const window&) = delete;
     window& operator=(const window&) = delete;
 
-    // Shows `frame`. `changed` holds, for each of its rows, the pixels that may differ from
-    // the frame shown by the last call (ignored when there was none, or its size was
-    // another): only those are drawn, unless the window was resized, exposed or switched
-    // to or from fullscreen since. The window draws from `frame` where it lies, and again
-    // when it must redraw (in poll()), so `frame` stays alive and as it is until the next
+    // Shows `picture`, the monitor's drawing of a frame. `changed` holds, for each of its rows, the
+    // pixels that may differ from the picture shown by the last call (ignored when there was none,
+    // or its size was another): only those are drawn, unless the window was resized, exposed or
+    // switched to or from fullscreen since. The window draws from `picture` where it lies, and
+    // again when it must redraw (in poll()), so `picture` stays alive and as it is until the next
     // present() or the window's end. With vsync it returns after the host's next refresh (on
     // the surface path, which has no vsync of its own, by the clock at the display's
-    // refresh rate); else at once. `before_sending`, when given, runs once the frame is
+    // refresh rate); else at once. `before_sending`, when given, runs once the picture is
     // drawn and just before it goes to the display (also when nothing changed): the caller's
     // pacing, so that the drawing is done by the time the frame is due.
-    void present(const monitor::packed_image& frame,
+    void present(const monitor::packed_image& picture,
                  const std::vector<monitor::row_change>& changed,
                  const std::function<void()>& before_sending = {});
     // The events since the last call. Waits up to `wait_ms` for the first one when there
