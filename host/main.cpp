@@ -6,6 +6,7 @@
 
 #include "host/capture/capture.h"
 #include "host/cli/options.h"
+#include "host/error_line.h"
 #include "host/run/font_file.h"
 #include "host/run/headless.h"
 #include "host/run/progress.h"
@@ -19,7 +20,7 @@
 namespace {
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "bbs-intro: %s\n", message.c_str());
+    host::print_error_line(message);
     return 2;
 }
 
@@ -40,8 +41,7 @@ int run(int argc, char** argv) {
         host::write_stdout(o.help ? host::help_text() : host::version_text());
         return 0;
     }
-    for (const std::string& warning : o.warnings)
-        std::fprintf(stderr, "bbs-intro: %s\n", warning.c_str());
+    for (const std::string& warning : o.warnings) host::print_error_line(warning);
     if (const std::string problem = host::validate_outputs(o); !problem.empty())
         return fail(problem);
     if (const std::string problem = host::headless_end_problem(o); !problem.empty())

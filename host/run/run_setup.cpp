@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "host/error_line.h"
 #include "host/keys/key_schedule.h"
 #include "host/run/standard_output.h"
 #include "intro/intro.h"
@@ -57,9 +58,8 @@ bool nothing_more_to_come(const emu::machine_view& m, const capture& out, bool u
     const bool never_ends = s == program_place::stuck_in_graphics ||
                             (m.keyboard_idle() && m.keyboard_port() != emu::key_esc.code);
     if (never_ends)
-        std::fprintf(stderr,
-                     "bbs-intro: no key is left that could end the intro; the run stops at %s\n",
-                     to_string(time_spec::at_time(m.now())).c_str());
+        print_error_line("no key is left that could end the intro; the run stops at " +
+                         to_string(time_spec::at_time(m.now())));
     return never_ends;
 }
 

@@ -28,6 +28,7 @@
 
 #include "host/capture/png_writer.h"
 #include "host/capture/shape.h"
+#include "host/error_line.h"
 #include "host/run/page_echo.h"
 #include "host/run/run_end.h"
 #include "host/run/run_setup.h"
@@ -116,9 +117,9 @@ void save_screenshot(const monitor::packed_image& shown, const options& o, bool&
     path += screenshot_name();
     const write_result r = write_still(shot, path);
     if (r) {
-        std::fprintf(stderr, "bbs-intro: screenshot %s\n", path.c_str());
+        print_error_line("screenshot " + path);
     } else {
-        std::fprintf(stderr, "bbs-intro: %s\n", r.error.c_str());
+        print_error_line(r.error);
         failed = true;
     }
 }
@@ -179,8 +180,8 @@ run_result run_beside_window(const options& o, const monitor::font& glyphs, capt
             shared.program_done = true;
         });
     } catch (const std::system_error& e) {
-        std::fprintf(stderr, "bbs-intro: cannot start the program's thread for --vsync: %s\n",
-                     std::strerror(e.code().value()));
+        print_error_linef("cannot start the program's thread for --vsync: %s",
+                          std::strerror(e.code().value()));
         return {2, false};
     }
 
@@ -232,8 +233,8 @@ public:
         try {
             thread_ = std::thread([this, &out] { watch(out); });
         } catch (const std::system_error& e) {
-            std::fprintf(stderr, "bbs-intro: cannot start the window's watch thread: %s\n",
-                         std::strerror(e.code().value()));
+            print_error_linef("cannot start the window's watch thread: %s",
+                              std::strerror(e.code().value()));
             return false;
         }
         return true;
@@ -283,11 +284,10 @@ int run_windowed(const options& o, const monitor::font& glyphs, capture& out) {
     std::string error;
     std::unique_ptr<window> win = window::open(wo, error);
     if (!win) {
-        std::fprintf(stderr, "bbs-intro: cannot open a window (%s); try --headless\n",
-                     error.c_str());
+        print_error_line("cannot open a window (" + error + "); try --headless");
         return 2;
     }
-    if (!win->note().empty()) std::fprintf(stderr, "bbs-intro: %s\n", win->note().c_str());
+    if (!win->note().empty()) print_error_line(win->note());
     window::on_display_lost(
         [](void* capture_out, const char* reason) {
             capture& c = *static_cast<capture*>(capture_out);

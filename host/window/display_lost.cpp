@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/error_line.h"
 #include "host/window/window.h"
 
 namespace host {
@@ -27,7 +28,7 @@ void* lost_context = nullptr;
 
 [[noreturn]] void lost(const char* reason) {
     if (lost_handler) lost_handler(lost_context, reason);
-    std::fprintf(stderr, "bbs-intro: lost the display while opening the window (%s)\n", reason);
+    print_error_linef("lost the display while opening the window (%s)", reason);
     std::fflush(stderr);
     ::_exit(1);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/error_line.h"
 #include "host/module_symbol.h"
 
 namespace host {
@@ -16,8 +17,8 @@ int run_windowed_module(const options& o, const monitor::font& glyphs, capture& 
     const auto run = reinterpret_cast<decltype(&bbs_intro_run_windowed)>(
         module_symbol(module_name, "bbs_intro_run_windowed", why));
     if (run != nullptr) return run(o, glyphs, out);
-    std::fprintf(stderr, "bbs-intro: cannot load the window module %s (%s); try --headless\n",
-                 module_name, why.c_str());
+    print_error_linef("cannot load the window module %s (%s); try --headless", module_name,
+                      why.c_str());
     return 2;
 }
 
