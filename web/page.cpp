@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/time_spec.h"
 #include "host/keys/key_schedule.h"
 #include "host/run/page_text.h"
 #include "host/window/pacer.h"
@@ -93,15 +94,20 @@ std::optional<std::string> url_param(const char* name) {
     return value;
 }
 
-// The frame that --screenshot at `stop` writes: the last one complete by then (its retrace
-// has begun), or the very first if none is; for a frame number, that frame.
+// The page halts on the frame that --screenshot at `stop` writes (or on the very first, if
+// the stop comes before any frame is complete).
 enum class verdict { show, show_and_halt, halt };
 verdict at_stop(const std::optional<host::time_spec>& stop, const emu::frame& f, bool shown_any) {
     if (!stop) return verdict::show;
-    if (const std::int64_t* number = stop->frame())
-        return f.number >= std::uint64_t(*number) ? verdict::show_and_halt : verdict::show;
-    if (*stop->time() >= f.retrace_ps) return verdict::show;
-    return shown_any ? verdict::halt : verdict::show_and_halt;
+    switch (host::frame_of_moment(*stop, f.number, f.retrace_ps)) {
+        case host::moment_frame::not_yet:
+            return verdict::show;
+        case host::moment_frame::this_one:
+            return verdict::show_and_halt;
+        case host::moment_frame::the_one_before:
+            return shown_any ? verdict::halt : verdict::show_and_halt;
+    }
+    return verdict::show;
 }
 
 struct page_run {

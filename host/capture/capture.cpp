@@ -131,8 +131,6 @@ emu::picoseconds capture::last_requested_time() const {
     return t;
 }
 
-// A screenshot at a time is the frame on the screen then: the last one completed before
-// it. A screenshot at a frame number is that frame.
 void capture::on_frame(const emu::frame& f) {
     std::lock_guard<std::mutex> hold(entry_);
     if (finished_) return;
@@ -142,15 +140,16 @@ void capture::on_frame(const emu::frame& f) {
     job now{frame, {}, !frames_dir_.empty(), gif_ || video_};
     job before{last_ ? last_ : frame, {}, false, false};
     for (auto it = screenshots_.begin(); it != screenshots_.end();) {
-        const emu::picoseconds* at = it->when.time();
-        const std::int64_t* number = it->when.frame();
-        if (at && *at < f.retrace_ps) {
-            before.screenshots.push_back(*it);
-        } else if (number && std::uint64_t(*number) == f.number) {
-            now.screenshots.push_back(*it);
-        } else {
-            ++it;
-            continue;
+        switch (frame_of_moment(it->when, f.number, f.retrace_ps)) {
+            case moment_frame::the_one_before:
+                before.screenshots.push_back(*it);
+                break;
+            case moment_frame::this_one:
+                now.screenshots.push_back(*it);
+                break;
+            case moment_frame::not_yet:
+                ++it;
+                continue;
         }
         it = screenshots_.erase(it);
     }

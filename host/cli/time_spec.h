@@ -52,6 +52,19 @@ inline constexpr emu::picoseconds max_time_ps = std::chrono::hours(24);
 inline constexpr std::int64_t max_frame = std::max(emu::timing::mode_13h.frames_in(max_time_ps),
                                                    emu::timing::mode_03h.frames_in(max_time_ps));
 
+// Which frame a moment means, told to each frame as the frames go by in order from power-on.
+// A frame number means that frame. A time means the frame on the screen then: the last one
+// whose retrace had begun by it, so the first frame to begin its retrace after the time says
+// the one before it was the moment's.
+enum class moment_frame { not_yet, this_one, the_one_before };
+constexpr moment_frame frame_of_moment(const time_spec& when, std::uint64_t frame_number,
+                                       emu::picoseconds retrace_ps) {
+    if (const std::int64_t* number = when.frame())
+        return frame_number >= std::uint64_t(*number) ? moment_frame::this_one
+                                                      : moment_frame::not_yet;
+    return *when.time() < retrace_ps ? moment_frame::the_one_before : moment_frame::not_yet;
+}
+
 // "<digits>[.<digits>]" and a unit (m, s or ms), or "f<digits>"; no spaces, no sign.
 parsed<time_spec> parse_time_spec(std::string_view text);
 
