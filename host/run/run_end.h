@@ -33,9 +33,11 @@ enum class run_end {
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, and SIGPIPE or SIGXFSZ
 // sent by another process, from now on ask the run to stop at its next frame; a second
 // one ends the process at once (outputs have no name until they are complete, and hidden
-// stand-ins are removed, so none is left half-written). SIGPIPE and SIGXFSZ raised by a
+// stand-ins are removed, so none is left half-written, and a terminal the run holds is
+// given back: host/run/abrupt_end.h). SIGPIPE and SIGXFSZ raised by a
 // write of our own make that write fail instead (EPIPE, EFBIG: "File too large"). Every
-// other signal that ends the process removes the hidden stand-ins first. A signal that
+// other signal that ends the process removes the hidden stand-ins and gives the terminal
+// back first. A signal that
 // was ignored when the process started stays ignored. Called again, does nothing.
 void catch_stop_signals();
 // The first stop signal that came, or 0.

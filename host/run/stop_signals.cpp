@@ -3,15 +3,16 @@
 // Stop signals (INT, TERM, HUP, QUIT, USR1, USR2, ALRM, and PIPE or XFSZ sent by someone)
 // ask the run to stop at its next frame: the outputs are finished and the process then
 // ends by the signal. A second one ends the process at once; the hidden stand-in files an
-// output may have are removed first, so nothing of an unfinished output is left.
+// output may have are removed first, so nothing of an unfinished output is left, and a
+// terminal the run holds is given back (host/run/abrupt_end.h).
 //
 // SIGPIPE and SIGXFSZ that the kernel raises for one of our own writes are not a request
 // to stop: handled, they make the write fail with EPIPE or EFBIG, and the output that
 // wrote says so ("File too large") like any other write error.
 //
 // Every other signal that would end the process ends it as before, the hidden stand-ins
-// removed first. A signal ignored when the process started stays ignored (nohup, the
-// background job of a script).
+// removed and the terminal given back first. A signal ignored when the process started
+// stays ignored (nohup, the background job of a script).
 #include <semaphore.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <cerrno>
 
 #include "host/capture/atomic_file.h"
+#include "host/run/abrupt_end.h"
 #include "host/run/run_end.h"
 
 namespace host {
@@ -50,6 +52,7 @@ bool raised_by_a_write(int signal, const siginfo_t* info) {
 
 void die_by(int signal) {
     remove_hidden_files();
+    give_back_terminal();
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
@@ -77,6 +80,7 @@ extern "C" void on_stop_signal(int signal, siginfo_t* info, void*) {
 
 extern "C" void on_deadly_signal(int signal, siginfo_t* info, void*) {
     remove_hidden_files();
+    give_back_terminal();
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);

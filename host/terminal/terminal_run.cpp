@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "host/run/abrupt_end.h"
 #include "host/run/page_text.h"
 #include "host/run/run_end.h"
 #include "host/run/run_setup.h"
@@ -33,6 +34,9 @@ using wall = std::chrono::steady_clock;
 
 constexpr const char* enter_screen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";  // alternate screen
 constexpr const char* leave_screen = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// When the process ends at once: a sequence or a picture half sent cancelled (CAN), the
+// synchronized frame ended, then the screen left as at a normal end.
+constexpr const char* leave_screen_at_once = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr std::chrono::milliseconds key_hold{100};
 // How long the terminal has to say what it can do: a local one answers at once, one over
 // a network in a round trip; a later answer is dropped as the keys come in.
@@ -124,7 +128,7 @@ public:
         log_.note("pixels", {}, size.pixel_width, size.pixel_height);
         log_.note(choice_.graphics == pixel_graphics::symbols ? "symbols" : "images", {});
         view_.emplace(choice_, size, glyphs_);
-        writer_.write_now(enter_screen);
+        enter();
     }
 
     // One frame: wait until it is due, take the terminal's signals and keys, send it if the
@@ -158,6 +162,7 @@ public:
         log_.note("end", emu::the_machine().now(), sent_, dropped_);
         if (stop_signal() == SIGHUP || !why_lost_.empty()) {
             writer_.hang_up();  // the caller is gone: nothing more is written
+            forget_write_on_abrupt_end();
             tty_.restore();
             if (!why_lost_.empty()) {
                 std::fprintf(stderr, "bbs-intro: lost the terminal (%s)\n", why_lost_.c_str());
@@ -169,6 +174,7 @@ public:
         if (o_.console == console_mode::screen && page_is_up())
             last += page_left_behind(choice_.charset, size_of_terminal(STDOUT_FILENO).columns);
         writer_.write_now(last);
+        forget_write_on_abrupt_end();  // only now: a second signal may come in the meantime
         tty_.restore();
         if (writer_.failure() != 0 && status == 0) {
             std::fprintf(stderr, "bbs-intro: lost the terminal (%s)\n",
@@ -187,6 +193,7 @@ private:
     // Ctrl+Z or SIGTSTP: the terminal given back while stopped, and taken again after.
     void suspend() {
         writer_.write_now(leave_screen);
+        forget_write_on_abrupt_end();
         tty_.restore();
         std::raise(SIGSTOP);  // a stop that also holds in an orphaned process group
         take_continue();
@@ -195,8 +202,13 @@ private:
 
     void back_again() {
         tty_.make_raw();
-        writer_.write_now(enter_screen);
+        enter();
         view_->forget();
+    }
+
+    void enter() {
+        writer_.write_now(enter_screen);
+        write_on_abrupt_end(STDOUT_FILENO, leave_screen_at_once);
     }
 
     // Reads what the terminal sent; false when it has gone.

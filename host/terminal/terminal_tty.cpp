@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "host/run/abrupt_end.h"
+
 namespace host {
 
 terminal_tty::terminal_tty(int fd) : fd_(fd) { saved_ok_ = tcgetattr(fd_, &saved_) == 0; }
@@ -17,11 +19,13 @@ void terminal_tty::make_raw() {
     raw.c_cc[VTIME] = 0;
     // Output is left as it was: the page left behind ends its lines as the terminal expects.
     raw_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
+    if (raw_) restore_modes_on_abrupt_end(fd_, saved_);
 }
 
 void terminal_tty::restore() {
     if (!raw_) return;
     tcsetattr(fd_, TCSANOW, &saved_);
+    forget_modes_on_abrupt_end();
     raw_ = false;
 }
 

@@ -122,6 +122,15 @@ class Terminal:
         with open(f"/proc/{self.pid}/stat") as f:
             return f.read().rsplit(")", 1)[1].split()[0]
 
+    def until_delivered(self, signal_number, timeout=5):
+        """Waits until a signal sent to the run is no longer pending."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            with open(f"/proc/{self.pid}/status") as f:
+                pending = [l for l in f if l.startswith("ShdPnd:")]
+            if not pending or not int(pending[0].split()[1], 16) & (1 << (signal_number - 1)):
+                return
+
     def row(self, y):
         return "".join(self.screen.buffer[y][x].data for x in range(self.screen.columns)).rstrip()
 
@@ -249,6 +258,31 @@ def restore(ending, expected_status, at_page=True):
         check(t.received.endswith(b"\r\n") or b"\x1b[?25h" in t.received[-4000:], "cursor shown again")
 
 
+def crashed():
+    """A signal that ends the process by its default action (here an abort) still gives
+    the terminal back."""
+    t = Terminal(["--keys", "space@0.3s"])
+    t.pump_until(1.5)
+    os.kill(t.pid, signal.SIGABRT)
+    check(t.wait() == -signal.SIGABRT, f"ends by the signal, got {os.waitstatus_to_exitcode(t.status)}")
+    check(termios.tcgetattr(t.fd) == t.cooked, "termios as before")
+    check(not t.screen.cursor.hidden, "cursor shown again")
+
+
+def signalled_twice(signal_number):
+    """A second stop signal before the run has acted on the first ends it at once: the
+    terminal is still given back."""
+    t = Terminal(["--keys", "space@0.3s"])
+    t.pump_until(1.5)
+    check(raw(termios.tcgetattr(t.fd)) and t.screen.cursor.hidden, "raw, cursor hidden during the run")
+    os.kill(t.pid, signal_number)
+    t.until_delivered(signal_number)  # two still pending would be one
+    os.kill(t.pid, signal_number)
+    check(t.wait() == -signal_number, f"ends by the signal, got {os.waitstatus_to_exitcode(t.status)}")
+    check(termios.tcgetattr(t.fd) == t.cooked, "termios as before")
+    check(not t.screen.cursor.hidden, "cursor shown again")
+
+
 def suspend():
     t = Terminal(["--keys", "space@0.3s"])
     t.pump_until(1.5)
@@ -368,6 +402,9 @@ CASES = {
     "restore_ctrl_c": lambda: restore(lambda t: t.type(b"\x03"), -signal.SIGINT, at_page=False),
     "restore_term": lambda: restore(lambda t: os.kill(t.pid, signal.SIGTERM), -signal.SIGTERM),
     "restore_hup": lambda: restore(lambda t: os.kill(t.pid, signal.SIGHUP), -signal.SIGHUP),
+    "two_ints": lambda: signalled_twice(signal.SIGINT),
+    "two_terms": lambda: signalled_twice(signal.SIGTERM),
+    "abort": crashed,
     "suspend": suspend,
     "resize": resize,
     "slow_reader": slow_reader,
