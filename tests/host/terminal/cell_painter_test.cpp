@@ -15,7 +15,7 @@ cell_grid grid_of(std::u32string_view row0, std::u32string_view row1, term_color
     return g;
 }
 
-TEST(CellPainter, SendsEveryCellOnceThenOnlyWhatChanged) {
+TEST(cell_painter, sends_every_cell_once_then_only_what_changed) {
     cell_painter p(color_depth::indexed_16, terminal_charset::utf8, false);
     cell_grid g = grid_of(U"abcd", U"efgh", 7, 0);
     std::string out;
@@ -36,7 +36,7 @@ TEST(CellPainter, SendsEveryCellOnceThenOnlyWhatChanged) {
     EXPECT_NE(out.find("abc"), std::string::npos);
 }
 
-TEST(CellPainter, MovesTheCursorAfterTheLastColumnAndWrapsAFrameInSynchronizedOutput) {
+TEST(cell_painter, moves_the_cursor_after_the_last_column_and_wraps_a_frame_in_sync_output) {
     cell_painter p(color_depth::indexed_16, terminal_charset::utf8, true);
     cell_grid g = grid_of(U"ab", U"cd", 7, 0);
     std::string out;
@@ -49,7 +49,7 @@ TEST(CellPainter, MovesTheCursorAfterTheLastColumnAndWrapsAFrameInSynchronizedOu
     EXPECT_EQ(out, "\x1b[?2026h\x1b[1;2H\x1b[37;40mB\x1b[2;1HC\x1b[0m\x1b[?2026l");
 }
 
-TEST(CellPainter, WritesGlyphsInEachCharset) {
+TEST(cell_painter, writes_glyphs_in_each_charset) {
     struct glyph_case {
         char32_t glyph;
         std::string utf8, cp437, ascii;
@@ -73,7 +73,7 @@ TEST(CellPainter, WritesGlyphsInEachCharset) {
     }
 }
 
-TEST(TerminalColors, NearestAndTheirSgr) {
+TEST(terminal_colors, picks_the_nearest_and_its_sgr) {
     struct color_case {
         rgb8 c;
         color_depth depth;

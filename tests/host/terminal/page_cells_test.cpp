@@ -37,7 +37,7 @@ emu::dac_change entry_0(int line, std::uint8_t r, std::uint8_t g, std::uint8_t b
     return {std::uint32_t(line) * dots_per_line - 100, 0, {r, g, b}};
 }
 
-TEST(PageCells, CharactersAndAttributeColoursFromTheDac) {
+TEST(page_cells, characters_and_attribute_colours_come_from_the_dac) {
     const cell_grid g = page_cells(text_frame(), color_depth::truecolor);
     ASSERT_EQ(g.columns, 80);
     ASSERT_EQ(g.rows, 25);
@@ -46,7 +46,7 @@ TEST(PageCells, CharactersAndAttributeColoursFromTheDac) {
     EXPECT_TRUE(page_cells(graphics_frame(), color_depth::truecolor).cells.empty());
 }
 
-TEST(PageCells, AColourChangedWithinTheFrameIsItsAverageOverTheRowsLines) {
+TEST(page_cells, a_colour_changed_within_the_frame_is_its_average_over_the_rows_lines) {
     emu::frame f = text_frame();
     // Entry 0 magenta from line 40 to 55: half of row 2 (lines 32-47) and all of row 3's first
     // half (48-55); black again from line 56.
@@ -63,7 +63,7 @@ TEST(PageCells, AColourChangedWithinTheFrameIsItsAverageOverTheRowsLines) {
     EXPECT_EQ(page_cells(f, color_depth::indexed_16).at(2, 0).bg, 13);
 }
 
-TEST(PageCells, ATerminalTooSmallGetsTheTopLeftAndALineSayingSo) {
+TEST(page_cells, a_terminal_too_small_gets_the_top_left_and_a_line_saying_so) {
     const cell_grid page = page_cells(text_frame(), color_depth::truecolor);
     const cell_grid fitted = fit_page(page, 60, 20);
     ASSERT_EQ(fitted.columns, 60);

@@ -17,7 +17,7 @@ struct byte_case {
     std::vector<typed_key> keys;
 };
 
-TEST(TerminalKeys, BytesAndSequencesBecomeTheirKeys) {
+TEST(terminal_keys, bytes_and_sequences_become_their_keys) {
     const byte_case cases[] = {
         {"a", {key("a")}},
         {"Z", {key("z", true)}},
@@ -52,7 +52,7 @@ TEST(TerminalKeys, BytesAndSequencesBecomeTheirKeys) {
     }
 }
 
-TEST(TerminalKeys, ALoneEscIsEscOnlyAfterFiftyMilliseconds) {
+TEST(terminal_keys, a_lone_esc_is_esc_only_after_fifty_milliseconds) {
     terminal_keys keys;
     EXPECT_TRUE(keys.feed("\x1b", t0).empty());
     EXPECT_TRUE(keys.tick(t0 + 49ms).empty());
@@ -71,7 +71,7 @@ TEST(TerminalKeys, ALoneEscIsEscOnlyAfterFiftyMilliseconds) {
               (std::vector{key("esc"), key("lbracket"), key("a", true)}));
 }
 
-TEST(TerminalKeys, CtrlCAndCtrlZAreAsksNotKeys) {
+TEST(terminal_keys, ctrl_c_and_ctrl_z_are_asks_not_keys) {
     terminal_keys keys;
     EXPECT_EQ(keys.feed("a\x03"
                         "b\x1a",

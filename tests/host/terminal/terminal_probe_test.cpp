@@ -5,7 +5,7 @@
 namespace host {
 namespace {
 
-TEST(TerminalProbe, WhatTheAnswersSay) {
+TEST(terminal_probe, reads_what_the_answers_say) {
     struct answer_case {
         std::string_view bytes;
         bool answered, sixel, synchronized;
