@@ -224,6 +224,14 @@ struct video_writer::state {
         return __int128(tick) * timing::second.count() < since * rate;
     }
 
+    // Opening's steps, in order; false with the error said.
+    bool open_muxer(const encoding& enc);
+    bool make_parts(const AVCodec* codec);
+    void describe_pictures(const encoding& enc, const video_options& options);
+    bool open_encoder(const AVCodec* codec, const encoding& enc, bool live, int quality);
+    bool write_header(const encoding& enc);
+    bool make_converter(const encoding& enc);
+
     void stage(const monitor::image& in);
     bool send(std::int64_t pts, std::int64_t duration);  // the staged frame
     bool send_ticks_before(emu::picoseconds at);         // at a rate
@@ -409,6 +417,119 @@ void video_writer::state::release() {
     have_staged = false;
 }
 
+// ---- opening, step by step: each says why it failed, and open gives up -----------
+
+// The muxer, writing through our stream so that the file is the atomic one, and reading
+// MP4's second pass back through it.
+bool video_writer::state::open_muxer(const encoding& enc) {
+    io = new_io(this, nullptr, write_out, seek_out);
+    if (!io) return fail("out of memory for the video");
+    if (const int e = avformat_alloc_output_context2(&muxer, nullptr, enc.muxer, nullptr);
+        e < 0 || !muxer)
+        return fail(std::string("cannot start the ") + enc.muxer + " file", e);
+    muxer->pb = io;
+    muxer->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
+    muxer->opaque = this;
+    muxer->io_open = open_second_pass;
+#if LIBAVFORMAT_VERSION_MAJOR >= 60
+    muxer->io_close2 = close_second_pass_2;
+#else
+    muxer->io_close = close_second_pass;
+#endif
+    return true;
+}
+
+bool video_writer::state::make_parts(const AVCodec* codec) {
+    stream = avformat_new_stream(muxer, nullptr);
+    encoder = avcodec_alloc_context3(codec);
+    packet = av_packet_alloc();
+    picture = av_frame_alloc();
+    if (!stream || !encoder || !packet || !picture) return fail("out of memory for the video");
+    return true;
+}
+
+// The encoder's size, clock, pixel shape and colour tags.
+void video_writer::state::describe_pictures(const encoding& enc, const video_options& options) {
+    AVCodecContext& c = *encoder;
+    c.width = int(padded_w);
+    c.height = int(padded_h);
+    c.pix_fmt = enc.pixels;
+    if (rate == 0) {
+        c.time_base = AVRational{1, int(ticks_per_s)};
+        c.framerate = AVRational{int(ticks_per_s), int(ticks_per_frame)};
+    } else {
+        c.time_base = AVRational{1, rate};
+        c.framerate = AVRational{rate, 1};
+    }
+    c.sample_aspect_ratio = AVRational{options.pixel_aspect_num, options.pixel_aspect_den};
+    c.thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (enc.pixels == AV_PIX_FMT_YUV420P) {
+        // BT.709 in studio range, as the converter makes it and as HD video is expected to
+        // be: a player that reads the tags and one that guesses agree.
+        c.color_range = AVCOL_RANGE_MPEG;
+        c.colorspace = AVCOL_SPC_BT709;
+        c.color_primaries = AVCOL_PRI_BT709;
+        c.color_trc = AVCOL_TRC_BT709;
+    } else {
+        c.colorspace = AVCOL_SPC_RGB;
+        c.color_trc = AVCOL_TRC_IEC61966_2_1;
+        c.color_primaries = AVCOL_PRI_BT709;
+    }
+    if (muxer->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    c.flags |= AV_CODEC_FLAG_BITEXACT;
+}
+
+// The encoder with its settings and quality; a setting it does not know is an error.
+bool video_writer::state::open_encoder(const AVCodec* codec, const encoding& enc, bool live,
+                                       int quality) {
+    AVDictionary* settings = nullptr;
+    av_dict_parse_string(&settings, live ? enc.live_settings : enc.settings, "=", ":", 0);
+    if (enc.quality_setting)
+        av_dict_set_int(&settings, enc.quality_setting, enc.quality[std::size_t(quality)], 0);
+    const int opened = avcodec_open2(encoder, codec, &settings);
+    const AVDictionaryEntry* unused = av_dict_get(settings, "", nullptr, AV_DICT_IGNORE_SUFFIX);
+    const std::string unknown = unused ? unused->key : "";
+    av_dict_free(&settings);
+    if (opened >= 0 && !unknown.empty())
+        return fail(std::string("the ") + enc.encoder + " encoder has no setting " + unknown);
+    if (opened < 0)
+        return fail(std::string("cannot start the ") + enc.encoder + " encoder", opened);
+    return true;
+}
+
+// The stream takes the encoder's parameters and tags, and the file its header.
+bool video_writer::state::write_header(const encoding& enc) {
+    if (const int e = avcodec_parameters_from_context(stream->codecpar, encoder); e < 0)
+        return fail("cannot start the video", e);
+    stream->time_base = encoder->time_base;
+    stream->sample_aspect_ratio = encoder->sample_aspect_ratio;
+    stream->avg_frame_rate = encoder->framerate;  // Matroska's default duration: players show 70.09
+    AVDictionary* muxing = nullptr;
+    av_dict_parse_string(&muxing, enc.muxer_settings, "=", ":", 0);
+    const int headed = avformat_write_header(muxer, &muxing);
+    av_dict_free(&muxing);
+    if (headed < 0) return fail("cannot write the video header", headed);
+    return true;
+}
+
+// The scaler from padded RGB to the encoder's pixels, and the picture it fills.
+bool video_writer::state::make_converter(const encoding& enc) {
+    converter = sws_getContext(
+        int(padded_w), int(padded_h), AV_PIX_FMT_RGB24, int(padded_w), int(padded_h), enc.pixels,
+        SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+    if (converter && enc.pixels == AV_PIX_FMT_YUV420P) {
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    }
+    picture->format = enc.pixels;
+    picture->width = int(padded_w);
+    picture->height = int(padded_h);
+    picture->sample_aspect_ratio = encoder->sample_aspect_ratio;
+    if (av_frame_get_buffer(picture, 0) < 0) converter = (sws_freeContext(converter), nullptr);
+    if (!converter) return fail("out of memory for the video");
+    return true;
+}
+
 // ---- the recording --------------------------------------------------------------
 
 video_writer::video_writer() = default;
@@ -464,113 +585,11 @@ std::string video_writer::open(const std::string& path, const video_options& opt
     if (!codec) return "cannot record " + path + ": FFmpeg has no " + enc->encoder + " encoder";
     if (write_result r = s.file.open(path); !r) return r.error;
 
-    // Output through our stream, so the file is the atomic one.
-    s.io = new_io(&s, nullptr, state::write_out, state::seek_out);
-    if (!s.io) {
-        s.fail("out of memory for the video");
+    if (!s.open_muxer(*enc) || !s.make_parts(codec)) return give_up();
+    s.describe_pictures(*enc, options);
+    if (!s.open_encoder(codec, *enc, options.live, quality) || !s.write_header(*enc) ||
+        !s.make_converter(*enc))
         return give_up();
-    }
-    if (const int e = avformat_alloc_output_context2(&s.muxer, nullptr, enc->muxer, nullptr);
-        e < 0 || !s.muxer) {
-        s.fail(std::string("cannot start the ") + enc->muxer + " file", e);
-        return give_up();
-    }
-    s.muxer->pb = s.io;
-    s.muxer->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
-    s.muxer->opaque = &s;
-    s.muxer->io_open = state::open_second_pass;
-#if LIBAVFORMAT_VERSION_MAJOR >= 60
-    s.muxer->io_close2 = state::close_second_pass_2;
-#else
-    s.muxer->io_close = state::close_second_pass;
-#endif
-
-    s.stream = avformat_new_stream(s.muxer, nullptr);
-    s.encoder = avcodec_alloc_context3(codec);
-    s.packet = av_packet_alloc();
-    s.picture = av_frame_alloc();
-    if (!s.stream || !s.encoder || !s.packet || !s.picture) {
-        s.fail("out of memory for the video");
-        return give_up();
-    }
-    AVCodecContext& c = *s.encoder;
-    c.width = int(s.padded_w);
-    c.height = int(s.padded_h);
-    c.pix_fmt = enc->pixels;
-    if (s.rate == 0) {
-        c.time_base = AVRational{1, int(ticks_per_s)};
-        c.framerate = AVRational{int(ticks_per_s), int(ticks_per_frame)};
-    } else {
-        c.time_base = AVRational{1, s.rate};
-        c.framerate = AVRational{s.rate, 1};
-    }
-    c.sample_aspect_ratio = AVRational{options.pixel_aspect_num, options.pixel_aspect_den};
-    c.thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    if (enc->pixels == AV_PIX_FMT_YUV420P) {
-        // BT.709 in studio range, as the converter below makes it and as HD video is
-        // expected to be: a player that reads the tags and one that guesses agree.
-        c.color_range = AVCOL_RANGE_MPEG;
-        c.colorspace = AVCOL_SPC_BT709;
-        c.color_primaries = AVCOL_PRI_BT709;
-        c.color_trc = AVCOL_TRC_BT709;
-    } else {
-        c.colorspace = AVCOL_SPC_RGB;
-        c.color_trc = AVCOL_TRC_IEC61966_2_1;
-        c.color_primaries = AVCOL_PRI_BT709;
-    }
-    if (s.muxer->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    c.flags |= AV_CODEC_FLAG_BITEXACT;
-
-    AVDictionary* settings = nullptr;
-    av_dict_parse_string(&settings, options.live ? enc->live_settings : enc->settings, "=", ":", 0);
-    if (enc->quality_setting)
-        av_dict_set_int(&settings, enc->quality_setting, enc->quality[std::size_t(quality)], 0);
-    const int opened = avcodec_open2(s.encoder, codec, &settings);
-    const AVDictionaryEntry* unused = av_dict_get(settings, "", nullptr, AV_DICT_IGNORE_SUFFIX);
-    const std::string unknown = unused ? unused->key : "";
-    av_dict_free(&settings);
-    if (opened >= 0 && !unknown.empty()) {
-        s.fail(std::string("the ") + enc->encoder + " encoder has no setting " + unknown);
-        return give_up();
-    }
-    if (opened < 0) {
-        s.fail(std::string("cannot start the ") + enc->encoder + " encoder", opened);
-        return give_up();
-    }
-    if (const int e = avcodec_parameters_from_context(s.stream->codecpar, s.encoder); e < 0) {
-        s.fail("cannot start the video", e);
-        return give_up();
-    }
-    s.stream->time_base = c.time_base;
-    s.stream->sample_aspect_ratio = c.sample_aspect_ratio;
-    s.stream->avg_frame_rate = c.framerate;  // Matroska's default duration: players show 70.09
-    AVDictionary* muxing = nullptr;
-    av_dict_parse_string(&muxing, enc->muxer_settings, "=", ":", 0);
-    const int headed = avformat_write_header(s.muxer, &muxing);
-    av_dict_free(&muxing);
-    if (headed < 0) {
-        s.fail("cannot write the video header", headed);
-        return give_up();
-    }
-
-    s.converter = sws_getContext(int(s.padded_w), int(s.padded_h), AV_PIX_FMT_RGB24,
-                                 int(s.padded_w), int(s.padded_h), enc->pixels,
-                                 SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
-                                 nullptr, nullptr);
-    if (s.converter && enc->pixels == AV_PIX_FMT_YUV420P) {
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(s.converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    }
-    s.picture->format = enc->pixels;
-    s.picture->width = int(s.padded_w);
-    s.picture->height = int(s.padded_h);
-    s.picture->sample_aspect_ratio = c.sample_aspect_ratio;
-    if (av_frame_get_buffer(s.picture, 0) < 0)
-        s.converter = (sws_freeContext(s.converter), nullptr);
-    if (!s.converter) {
-        s.fail("out of memory for the video");
-        return give_up();
-    }
     return {};
 }
 

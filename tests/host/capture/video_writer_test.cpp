@@ -195,6 +195,12 @@ TEST(video_writer, players_are_told_the_pixel_shape_and_the_colours) {
     // The index first, so that a player can start before the whole file is there.
     EXPECT_EQ(top_boxes(dir.path("a.mp4")),
               (std::vector<std::string>{"ftyp", "moov", "free", "mdat"}));
+    // Each frame at its own time, the stream still names the VGA's rate, which Matroska
+    // keeps as its default frame duration (70.09 a second).
+    ASSERT_EQ(v.open(dir.path("b.mkv"), {320, 200}), "");
+    v.add_frame(noise(320, 200, 1), picoseconds(0));
+    ASSERT_EQ(v.finish(frame_ps), "");
+    EXPECT_EQ(probe(dir.path("b.mkv"), "stream=avg_frame_rate"), "avg_frame_rate=23549/336");
 }
 
 // Flat patches of VGA colours come back as they went in, as a player that reads the
