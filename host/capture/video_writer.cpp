@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/capture/atomic_file.h"
+#include "host/capture/avio_stream.h"
 #include "host/cli/record_format.h"
 #include "platform/emulated/timing.h"
 
@@ -116,46 +117,6 @@ std::string av_text(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buf, sizeof buf);
     return buf;
-}
-
-#if LIBAVFORMAT_VERSION_MAJOR >= 61
-using io_bytes = const std::uint8_t*;
-#else
-using io_bytes = std::uint8_t*;
-#endif
-
-constexpr int io_size = 1 << 16;
-
-// A buffer and a context for reading (`write` null) or writing through `opaque`.
-AVIOContext* new_io(void* opaque, int (*read)(void*, std::uint8_t*, int),
-                    int (*write)(void*, io_bytes, int),
-                    std::int64_t (*seek)(void*, std::int64_t, int)) {
-    auto* buffer = static_cast<unsigned char*>(av_malloc(io_size));
-    AVIOContext* io =
-        buffer ? avio_alloc_context(buffer, io_size, write ? 1 : 0, opaque, read, write, seek)
-               : nullptr;
-    if (!io) av_free(buffer);
-    return io;
-}
-
-void free_io(AVIOContext*& io) {
-    if (!io) return;
-    av_freep(&io->buffer);
-    avio_context_free(&io);
-}
-
-std::int64_t seek_in_file(void* opaque, std::int64_t offset, int whence) {
-    std::FILE* f = static_cast<std::FILE*>(opaque);
-    whence &= ~AVSEEK_FORCE;
-    if (whence == AVSEEK_SIZE) {
-        const off_t here = ftello(f);
-        if (here < 0 || fseeko(f, 0, SEEK_END) != 0) return AVERROR(errno);
-        const off_t size = ftello(f);
-        if (fseeko(f, here, SEEK_SET) != 0) return AVERROR(errno);
-        return size;
-    }
-    if (fseeko(f, off_t(offset), whence) != 0) return AVERROR(errno);
-    return ftello(f);
 }
 
 }  // namespace
