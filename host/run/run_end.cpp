@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/error_line.h"
 #include "host/run/standard_output.h"
 #include "platform/emulated/timing.h"
 
@@ -51,13 +52,13 @@ std::string why(run_end how, int signal, emu::picoseconds end, const std::string
 run_report report_run(const capture::outcome& out, run_end how, emu::picoseconds end,
                       int program_status, const std::string& display_reason) {
     run_report r;
-    for (const std::string& e : out.errors) r.lines += "bbs-intro: " + e + "\n";
+    for (const std::string& e : out.errors) r.lines += std::string(error_prefix) + e + "\n";
     std::string not_made;
     for (const std::string& o : out.not_made) not_made += (not_made.empty() ? "" : ", ") + o;
     // A failed output stops the run, and with it every other output: a recording ends
     // there too, which the user is told.
     if (!not_made.empty() || how == run_end::display_lost || how == run_end::output_failed) {
-        r.lines += "bbs-intro: " + why(how, stop_signal(), end, display_reason);
+        r.lines += std::string(error_prefix) + why(how, stop_signal(), end, display_reason);
         if (!not_made.empty()) r.lines += "; not made: " + not_made;
         r.lines += "\n";
     }

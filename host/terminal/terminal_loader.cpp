@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/error_line.h"
 #include "host/module_symbol.h"
 
 namespace host {
@@ -18,8 +19,8 @@ int run_terminal_module(const options& o, const monitor::font& glyphs, capture& 
     const auto run = reinterpret_cast<decltype(&bbs_intro_run_terminal)>(
         module_symbol(module_name, "bbs_intro_run_terminal", why));
     if (run != nullptr) return run(o, glyphs, out);
-    std::fprintf(stderr, "bbs-intro: cannot load the terminal module %s (%s); try --headless\n",
-                 module_name, why.c_str());
+    print_error_linef("cannot load the terminal module %s (%s); try --headless", module_name,
+                      why.c_str());
     return 2;
 }
 

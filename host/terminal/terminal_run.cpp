@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "host/error_line.h"
 #include "host/run/abrupt_end.h"
 #include "host/run/page_text.h"
 #include "host/run/run_end.h"
@@ -165,7 +166,7 @@ public:
             forget_write_on_abrupt_end();
             tty_.restore();
             if (!why_lost_.empty()) {
-                std::fprintf(stderr, "bbs-intro: lost the terminal (%s)\n", why_lost_.c_str());
+                print_error_linef("lost the terminal (%s)", why_lost_.c_str());
                 return stop_signal() ? status : 1;
             }
             return status;
@@ -177,8 +178,7 @@ public:
         forget_write_on_abrupt_end();  // only now: a second signal may come in the meantime
         tty_.restore();
         if (writer_.failure() != 0 && status == 0) {
-            std::fprintf(stderr, "bbs-intro: lost the terminal (%s)\n",
-                         std::strerror(writer_.failure()));
+            print_error_linef("lost the terminal (%s)", std::strerror(writer_.failure()));
             return 1;
         }
         return status;
