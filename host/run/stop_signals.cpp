@@ -50,13 +50,19 @@ bool raised_by_a_write(int signal, const siginfo_t* info) {
            info->si_pid == ::getpid();
 }
 
-void die_by(int signal) {
+// What every abrupt end does first: no hidden file left, the terminal given back, and the
+// signal's own default action restored for what comes next.
+void clean_up_for(int signal) {
     remove_hidden_files();
     give_back_terminal();
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     sigaction(signal, &plain, nullptr);
+}
+
+void die_by(int signal) {
+    clean_up_for(signal);
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, signal);
@@ -79,12 +85,7 @@ extern "C" void on_stop_signal(int signal, siginfo_t* info, void*) {
 }
 
 extern "C" void on_deadly_signal(int signal, siginfo_t* info, void*) {
-    remove_hidden_files();
-    give_back_terminal();
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigemptyset(&plain.sa_mask);
-    sigaction(signal, &plain, nullptr);
+    clean_up_for(signal);
     // A fault comes back when its instruction runs again; a signal someone sent is sent
     // again.
     if (info && info->si_code <= 0) ::raise(signal);
