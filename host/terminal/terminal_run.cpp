@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "host/cli/key_names.h"
 #include "host/error_line.h"
 #include "host/run/abrupt_end.h"
 #include "host/run/page_text.h"
@@ -92,7 +93,7 @@ std::string page_left_behind(terminal_charset charset, int columns) {
 // Hands a typed key to the emulated keyboard: pressed now, released a moment later, inside
 // Shift when it was typed with Shift.
 void press(emu::machine& m, const typed_key& k) {
-    static const emu::key shift{0x2A, false};
+    static const emu::key shift = *key_from_name("shift");  // the key table's left Shift
     const emu::picoseconds now = m.now(), up = now + key_hold;
     constexpr emu::picoseconds a_little{1'000'000};  // 1 us: Shift goes down first
     if (k.shift) m.schedule_key(now, shift, true);
